@@ -1,0 +1,15 @@
+# Sanitizer builds apply to everything compiled in this tree, JUCE included,
+# so that instrumented and uninstrumented code never mix.
+if(QZ_SANITIZE AND QZ_TSAN)
+    message(FATAL_ERROR "QZ_SANITIZE and QZ_TSAN cannot be combined")
+endif()
+if(QZ_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+    add_compile_definitions(QZ_SANITIZED=1)
+endif()
+if(QZ_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+    add_compile_definitions(QZ_SANITIZED=1)
+endif()

@@ -1,0 +1,12 @@
+#pragma once
+// One of the user's own sample files with its chosen root note.
+#include <juce_core/juce_core.h>
+
+namespace qzsg
+{
+struct UserFile
+{
+    juce::String path; // absolute path of the file
+    int note = -1;     // root note; -1 = find it from the file's name or its pitch
+};
+} // namespace qzsg

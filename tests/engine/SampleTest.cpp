@@ -1,0 +1,5 @@
+#include "engine/Sample.h"
+
+#include <gtest/gtest.h>
+
+TEST(Placeholder, Builds) { SUCCEED(); }
