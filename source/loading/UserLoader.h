@@ -1,0 +1,44 @@
+#pragma once
+// The worker thread of one source slot that turns the user's own sample files into one
+// key map ("Campioni miei") and hands it, with the files that loaded, to the message thread.
+#include "engine/Sample.h"
+#include "loading/UserFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace qzsg
+{
+class UserLoader : public juce::Thread
+{
+public:
+    using Completion = std::function<void(std::shared_ptr<sg::KeyMap>, juce::Array<UserFile>)>;
+
+    // How long a restart or the destructor waits for a running load to give up.
+    static constexpr int stopTimeoutMs = 10000;
+
+    UserLoader();
+    ~UserLoader() override;
+
+    // Replaces the list and starts a new run (owned by the instrument). A running load is
+    // abandoned through cancel(), never by killing the thread.
+    void load(const juce::Array<UserFile>& newFiles);
+
+    // Asks a running load to give up and waits up to timeoutMs for the thread to end.
+    // The run checks between decoded blocks, so it ends within milliseconds. Never kills
+    // the thread: returns false when it is still running after the wait (the caller must
+    // then leave `files` alone and not restart).
+    bool cancel(int timeoutMs = stopTimeoutMs);
+
+    void run() override;
+
+    Completion onDone;                  // set once by the owner; copied into each delivery
+    std::atomic<float> progress { 1.0f };
+    juce::Array<UserFile> files;        // written only while the thread is stopped
+
+    JUCE_DECLARE_NON_COPYABLE(UserLoader)
+};
+} // namespace qzsg
