@@ -59,4 +59,8 @@ private:
 
 // The settings block of the current parameter values; audio thread, every block.
 sg::Params readParams(const ParamReader& reader) noexcept;
+
+// Reading straight from the tree would look every identifier up on the audio thread: keep a
+// ParamReader built with the instrument and read through it instead.
+sg::Params readParams(const juce::AudioProcessorValueTreeState&) = delete;
 } // namespace qzsg
