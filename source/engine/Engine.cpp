@@ -1,0 +1,528 @@
+// Note entry, voice allocation and block rendering of the engine.
+#include "engine/Engine.h"
+
+#include "engine/Tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sg
+{
+const int scaleTable[10][7] = {
+    { 0, 2, 4, 5, 7, 9, 11 }, // Cromatica (libera): the major steps
+    { 0, 2, 4, 5, 7, 9, 11 }, // Maggiore
+    { 0, 2, 3, 5, 7, 8, 10 }, // Minore naturale
+    { 0, 2, 3, 5, 7, 9, 10 }, // Dorica
+    { 0, 1, 3, 5, 7, 8, 10 }, // Frigia
+    { 0, 2, 4, 6, 7, 9, 11 }, // Lidia
+    { 0, 2, 4, 5, 7, 9, 10 }, // Misolidia
+    { 0, 2, 3, 5, 7, 8, 11 }, // Minore armonica
+    { 0, 2, 4, 4, 7, 9, 9 },  // Pentatonica maggiore: repeated steps keep seven degrees
+    { 0, 3, 3, 5, 7, 7, 10 }, // Pentatonica minore
+};
+
+namespace
+{
+constexpr uint16_t kInitialCells[8] = { 0x0101, 0x0000, 0x0410, 0x0002, 0x0007, 0x2000, 0x0000, 0x8080 };
+constexpr float kSqrt2 = 1.41421356f;
+constexpr double kPi = 3.14159265358979323846;
+
+// Played before the library is attached: every library source is empty.
+const Library kNoLibrary {};
+
+inline int floorDiv(int a, int b) noexcept { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int floorMod(int a, int b) noexcept { return a - b * floorDiv(a, b); }
+
+size_t longestPattern()
+{
+    size_t longest = 0;
+    for (const auto& p : patterns())
+        longest = std::max(longest, p.steps.size());
+    return longest;
+}
+} // namespace
+
+Engine::Engine()
+{
+    for (int r = 0; r < 8; ++r)
+    {
+        cells[r] = cellsPattern[r] = kInitialCells[r];
+        cellsShown[r].store(kInitialCells[r], std::memory_order_relaxed);
+    }
+    const size_t stepRoom = longestPattern();
+    for (auto& s : seeds)
+        s.steps.reserve(stepRoom);
+    echoes.reserve(kMaxEchoes);
+    pendingOffs.reserve(kMaxPendingOffs);
+}
+
+Engine::~Engine() = default;
+
+void Engine::prepare(double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    for (auto& v : voices)
+    {
+        v.ampEnv.stage = Envelope::idle;
+        v.ampEnv.level = 0.0f;
+        v.level = 0.0f;
+    }
+    for (auto& s : seeds)
+        s.active = false;
+    echoes.clear();
+    pendingOffs.clear();
+    echoes.reserve(kMaxEchoes);
+    pendingOffs.reserve(kMaxPendingOffs);
+    arpCount = 0;
+    publishVoiceViews();
+}
+
+// ---- note entry -------------------------------------------------------------------------------
+
+void Engine::drawMorphWave(VoiceStart& vs) noexcept
+{
+    const float u1 = rng.unit();
+    const float u2 = rng.unit();
+    vs.morph = params.morph + 0.5f * params.morphRnd * (2.0f * u1 - 1.0f);
+    vs.wave = params.wave + params.waveRnd * (2.0f * u2 - 1.0f);
+    vs.seed = rng.next();
+}
+
+bool Engine::legatoHeld() const noexcept
+{
+    for (const auto& v : voices)
+        if (v.isActive() && !v.generated && v.key >= 0 && v.key < 128 && keyHeld[v.key])
+            return true;
+    return false;
+}
+
+void Engine::play(int note, float velocity, bool generate, int key)
+{
+    if (params.dry)
+    {
+        VoiceStart vs;
+        vs.note = note;
+        vs.velocity = velocity;
+        vs.key = key;
+        drawMorphWave(vs);
+        if (params.pgOn && lastNote >= 0 && (!params.pgHold || legatoHeld()))
+            vs.glide = (float) (lastNote - note);
+        startVoice(vs);
+    }
+    lastNote = note;
+    if (!generate)
+        return;
+    if (params.revDry > 0.0f && params.revDry > rng.unit())
+        playReverseOfNote(note, velocity, key);
+    if (!params.genOn)
+        return;
+    makeSeed(note, velocity, key);
+}
+
+void Engine::playReverseOfNote(int note, float velocity, int key)
+{
+    const double d = divisionBeats(params.revLand);
+    double land = std::ceil(beat / d - 1e-9) * d;
+    if (land - beat < 0.125)
+        land += d;
+
+    int n = note;
+    if (params.revOct == 0)
+        n -= 12;
+    else if (params.revOct == 2)
+        n += 12;
+    else if (params.revOct == 3)
+    {
+        static constexpr int shifts[3] = { -12, 0, 12 };
+        n += shifts[rng.next() % 3u];
+    }
+
+    VoiceStart vs;
+    vs.note = n;
+    vs.velocity = 0.85f * velocity;
+    vs.reverse = true;
+    vs.reverseLength = (land - beat) * 60.0 / bpm;
+    vs.key = key;
+    vs.generated = true;
+    vs.gain = std::pow(10.0f, params.revLvl / 20.0f);
+    vs.tone = params.revTone > 0.01f ? (float) std::exp(9.6803440012219184 - 3.465735902799727 * params.revTone)
+                                     : 0.0f;
+    vs.curve = params.revCurve;
+    drawMorphWave(vs);
+    startVoice(vs);
+    logEvent(land, n, logKind::reverse, velocity);
+}
+
+void Engine::makeSeed(int note, float velocity, int key)
+{
+    if (params.genMode == 1 && params.seqChord)
+    {
+        for (auto& s : seeds)
+        {
+            if (s.active && bpm * 0.06 / 60.0 > beat - s.startBeat)
+            {
+                if (note < s.key)
+                {
+                    s.key = note;
+                    s.note = note;
+                    s.velocity = std::max(s.velocity, velocity);
+                }
+                return;
+            }
+        }
+    }
+
+    Seed* slot = nullptr;
+    for (auto& s : seeds)
+        if (!s.active)
+        {
+            slot = &s;
+            break;
+        }
+    if (slot == nullptr)
+    {
+        slot = &seeds[(size_t) (seedSteal % kSeeds)];
+        seedSteal = (seedSteal + 1) % kSeeds;
+    }
+
+    const double g = divisionBeats(params.genDiv);
+    const auto& pattern = patterns()[(size_t) std::clamp(params.seqPat, 0, (int) patterns().size() - 1)];
+    Seed& s = *slot;
+    s.active = true;
+    s.key = key;
+    s.velocity = velocity;
+    s.note = note;
+    s.serial = ++seedSerial;
+    s.nextStep = (int64_t) std::floor(beat / g + 1e-6) + 1;
+    s.count = 0;
+    s.held = true;
+    s.startBeat = beat;
+    s.seqPos = 0;
+    s.steps.assign(pattern.steps.begin(), pattern.steps.end()); // fits the reserved room
+}
+
+void Engine::arpPlay(int note, float velocity, double lengthBeats)
+{
+    if (note < 0 || note > 127)
+        return;
+    releaseKey(note);
+    play(note, velocity, params.arpSeed, note);
+    if (canQueuePendingOff())
+        pendingOffs.push_back({ beat + lengthBeats, note });
+}
+
+void Engine::startVoice(const VoiceStart& start)
+{
+    const int limit = params.poly < 4 ? 4 : std::min(params.poly, kMaxVoices);
+    const int active = countActive();
+    Voice* chosen = nullptr;
+    if (active < limit)
+        for (auto& v : voices)
+            if (!v.isActive())
+            {
+                chosen = &v;
+                break;
+            }
+    if (chosen == nullptr)
+    {
+        double best = 0.0;
+        for (auto& v : voices)
+        {
+            if (!v.isActive())
+                continue;
+            const double score = v.level * (v.generated ? 0.5 : 1.0) + (double) v.serial * 1e-9;
+            if (chosen == nullptr || score < best)
+            {
+                chosen = &v;
+                best = score;
+            }
+        }
+    }
+    if (chosen == nullptr)
+        return;
+
+    chosen->start(start, library != nullptr ? *library : kNoLibrary, sources, params, sampleRate, ++voiceSerial);
+    if (start.generated)
+        return;
+    logEvent(beat, start.note, logKind::note, start.velocity);
+    if (chosen->readerA.sample != nullptr)
+        lastSampleA.store(chosen->readerA.sample, std::memory_order_release);
+    if (chosen->readerB.sample != nullptr)
+        lastSampleB.store(chosen->readerB.sample, std::memory_order_release);
+}
+
+void Engine::releaseKey(int key)
+{
+    for (auto& v : voices)
+        if (v.isActive() && v.key == key && !v.generated && !v.released && !v.oneShot)
+            v.release();
+    for (auto& s : seeds)
+        if (s.active && s.key == key)
+        {
+            s.held = false;
+            if (params.genHeld)
+                s.active = false;
+        }
+}
+
+void Engine::allNotesOff()
+{
+    for (auto& v : voices)
+        if (v.isActive() && !v.released)
+            v.release();
+    for (auto& s : seeds)
+        s.active = false;
+    echoes.clear();
+    pendingOffs.clear();
+    arpCount = 0;
+    std::fill(std::begin(keyHeld), std::end(keyHeld), false);
+    std::fill(std::begin(pedalHeld), std::end(pedalHeld), false);
+}
+
+void Engine::relocate(double position)
+{
+    beat = position;
+    const double g = divisionBeats(params.genDiv);
+    for (auto& s : seeds)
+        if (s.active)
+            s.nextStep = (int64_t) std::floor(position / g + 1e-6) + 1;
+    echoes.clear();
+    for (auto& off : pendingOffs)
+        off.beat = position;
+    lastMorphStep = -1;
+    lastArpStep = kNoStep;
+    lastCellStep = kNoStep;
+}
+
+int Engine::degreeNote(int note, int degree) const noexcept
+{
+    const int* t = scaleTable[std::clamp(params.scale, 0, 9)];
+    if (params.key == 0)
+        return note + t[floorMod(degree, 7)] + 12 * floorDiv(degree, 7);
+    const int k = std::clamp(params.key, 1, 12);
+    const int l = floorMod(note - (k - 1), 12);
+    int nearest = 0;
+    for (int i = 1; i < 7; ++i)
+        if (std::abs(l - t[i]) < std::abs(l - t[nearest]))
+            nearest = i;
+    const int j = nearest + degree;
+    return (note - l) + t[floorMod(j, 7)] + 12 * floorDiv(j, 7);
+}
+
+int Engine::countActive() const noexcept
+{
+    int n = 0;
+    for (const auto& v : voices)
+        n += v.isActive() ? 1 : 0;
+    return n;
+}
+
+void Engine::logEvent(double atBeat, int note, int kind, float velocity) noexcept
+{
+    const uint32_t c = eventCount.load(std::memory_order_relaxed);
+    LogEntry& e = eventLog[c % (uint32_t) kLogSize];
+    e.beat.store((float) atBeat, std::memory_order_relaxed);
+    e.note.store(note, std::memory_order_relaxed);
+    e.kind.store(kind, std::memory_order_relaxed);
+    e.velocity.store(velocity, std::memory_order_relaxed);
+    eventCount.store(c + 1u, std::memory_order_release);
+}
+
+// ---- rendering --------------------------------------------------------------------------------
+
+void Engine::startBlock() noexcept
+{
+    clock.genBeats = divisionBeats(params.genDiv);
+    clock.revBeats = divisionBeats(params.genRevDiv);
+    clock.morphBeats = divisionBeats(params.morphDiv);
+    clock.grainFrames = divisionBeats(params.gDiv) * 60.0 / bpm * sampleRate;
+    clock.samplesPerBeat = sampleRate * 60.0 / bpm;
+    clock.lookahead = (int64_t) std::ceil(clock.revBeats / clock.genBeats - 1e-9);
+
+    if (!params.arpOn && arpWasOn)
+    {
+        for (int i = 0; i < arpCount; ++i)
+            releaseKey(arpNotes[i]);
+        arpCount = 0;
+    }
+    arpWasOn = params.arpOn;
+
+    const int version = cellsPatternVersion.load(std::memory_order_acquire);
+    if (version != cellsVersionSeen)
+    {
+        cellsVersionSeen = version;
+        for (int r = 0; r < 8; ++r)
+        {
+            cells[r] = cellsPattern[r];
+            cellsShown[r].exchange(cells[r]);
+        }
+    }
+
+    frame.prepareBlock(params, sampleRate);
+    frame.library = library != nullptr ? library : &kNoLibrary;
+    frame.grainDivFrames = clock.grainFrames;
+    frame.pitchOffset = std::numeric_limits<float>::quiet_NaN(); // forces the first ratio
+}
+
+void Engine::startDueEchoes() noexcept
+{
+    for (size_t i = 0; i < echoes.size();)
+    {
+        if (echoes[i].beat > beat + 1e-9)
+        {
+            ++i;
+            continue;
+        }
+        VoiceStart vs = echoes[i].start;
+        if (vs.reverse)
+            vs.reverseLength -= (beat - echoes[i].beat) * 60.0 / bpm;
+        echoes[i] = echoes.back();
+        echoes.pop_back();
+        startVoice(vs);
+    }
+}
+
+void Engine::releaseDueOffs() noexcept
+{
+    for (size_t i = 0; i < pendingOffs.size();)
+    {
+        if (beat < pendingOffs[i].beat)
+        {
+            ++i;
+            continue;
+        }
+        const int key = pendingOffs[i].key;
+        pendingOffs[i] = pendingOffs.back();
+        pendingOffs.pop_back();
+        releaseKey(key);
+    }
+}
+
+void Engine::stepMorph() noexcept
+{
+    const double m = clock.morphBeats;
+    const auto k = (int64_t) std::floor(beat / m + 1e-9);
+    if (k == lastMorphStep)
+        return;
+    lastMorphStep = k;
+    const double frames = std::max(1.0, (double) params.morphGlide * m * 60.0 / bpm * sampleRate);
+    const int32_t len = std::max((int32_t) 1, (int32_t) frames);
+    for (auto& v : voices)
+    {
+        if (!v.isActive())
+            continue;
+        v.morphFrom = v.morphNow;
+        v.waveFrom = v.waveNow;
+        v.morphTo = std::clamp(params.morph + params.morphRnd * rng.bipolar(), 0.0f, 1.0f);
+        v.waveTo = std::clamp(params.wave + params.waveRnd * rng.bipolar(), 0.0f, 1.0f);
+        v.morphGlideLen = len;
+        v.morphGlidePos = 0;
+    }
+}
+
+float Engine::stepLfo(Lfo& lfo, int division, int shape) noexcept
+{
+    const double x = beat / divisionBeats(division);
+    const double fc = std::floor(x);
+    const int c = (int) fc;
+    if (c != lfo.cycle)
+    {
+        lfo.previous = lfo.random;
+        lfo.random = lfo.rng.bipolar();
+        lfo.cycle = c;
+    }
+    const double p = x - fc;
+    switch (shape)
+    {
+        case 0: return (float) std::sin(2.0 * kPi * p);
+        case 1: return (float) (p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+        case 2: return (float) (1.0 - 2.0 * p);
+        case 3: return lfo.random;
+        default:
+            return lfo.previous + (lfo.random - lfo.previous) * (float) (0.5 - 0.5 * std::cos(kPi * p));
+    }
+}
+
+void Engine::renderSample(float& left, float& right) noexcept
+{
+    stepGenerator();
+    startDueEchoes();
+    releaseDueOffs();
+    if (params.arpOn)
+        stepArpeggiator();
+    if (params.cellOn)
+        stepCells();
+    stepMorph();
+
+    const float l1 = stepLfo(lfo1, params.l1Div, params.l1Shape);
+    const float l2 = stepLfo(lfo2, params.l2Div, params.l2Shape);
+    frame.cutoffOctaves = l1 * params.l1Cut * 4.0f;
+    frame.morphOffset = l1 * params.l1Morph * 0.5f;
+    const float pitch = l1 * params.l1Pitch + pitchBend;
+    if (!(pitch == frame.pitchOffset))
+    {
+        frame.pitchOffset = pitch;
+        frame.pitchRatio = std::exp2((double) pitch / 12.0);
+    }
+    frame.grainOffset = l2 * params.l2Grain;
+    frame.panOffset = l2 * params.l2Pan;
+    const float pan = std::clamp(frame.panOffset, -1.0f, 1.0f);
+    frame.panLeft = (pan > 0.0f ? 1.0f - 0.5f * pan : 1.0f) * kSqrt2;
+    frame.panRight = (pan < 0.0f ? 1.0f + 0.5f * pan : 1.0f) * kSqrt2;
+    frame.tempo = { beat, clock.samplesPerBeat };
+
+    float sumL = 0.0f, sumR = 0.0f;
+    for (auto& v : voices)
+    {
+        if (!v.isActive())
+            continue;
+        float l = 0.0f, r = 0.0f;
+        v.renderFrame(frame, l, r);
+        sumL += l;
+        sumR += r;
+    }
+    left = sumL;
+    right = sumR;
+    beat += bpm / (60.0 * sampleRate);
+}
+
+void Engine::render(float* left, float* right, int n) noexcept
+{
+    startBlock();
+    for (int i = 0; i < n; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        renderSample(l, r);
+        left[i] += l;
+        right[i] += r;
+    }
+    publishVoiceViews();
+}
+
+void Engine::publishVoiceViews() noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    for (int k = 0; k < kMaxVoices; ++k)
+    {
+        const Voice& v = voices[k];
+        VoiceView& view = voiceViews[k];
+        if (!v.isActive())
+        {
+            // An idle voice's samples may belong to a map that is freed from now on.
+            view.sampleA.store(nullptr, relaxed);
+            view.sampleB.store(nullptr, relaxed);
+            view.posA.store(-1.0f, relaxed);
+            view.posB.store(-1.0f, relaxed);
+            view.stage.store(0, relaxed);
+            continue;
+        }
+        view.sampleA.store(v.readerA.sample, relaxed);
+        view.sampleB.store(v.readerB.sample, relaxed);
+        view.posA.store(v.readerA.viewPosition(), relaxed);
+        view.posB.store(v.readerB.viewPosition(), relaxed);
+        view.level.store(v.ampEnv.level, relaxed);
+        view.progress.store(v.ampEnv.progress(v.ampFrames), relaxed);
+        view.stage.store(v.ampEnv.stage, relaxed);
+    }
+}
+} // namespace sg

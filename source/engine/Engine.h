@@ -1,0 +1,206 @@
+#pragma once
+// The built-in instrument's sound generator: 64 voices, the generator seeds, the arpeggiator
+// and cells, two LFOs and the beat clock that drives them. The instrument processor owns one,
+// copies the settings and sources into it every block, feeds it notes and renders it between
+// MIDI events. Everything here runs on the audio thread except the display members, which the
+// editor reads without locks.
+#include "engine/Params.h"
+#include "engine/Rng.h"
+#include "engine/Voice.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace sg
+{
+// Kinds of note log entries, named in the editor's legend "nota", "eco", "reverse", "grani", "effetto".
+namespace logKind { enum : int { note = 0, echo = 1, reverse = 2, grains = 3, effect = 4 }; }
+
+// One entry of the editor's note log; the fields are written relaxed, the count with release.
+struct LogEntry
+{
+    std::atomic<float> beat { 0.0f };
+    std::atomic<int> note { 0 };
+    std::atomic<int> kind { 0 };
+    std::atomic<float> velocity { 0.0f };
+};
+
+// The display record of one voice. sampleA/sampleB identify samples for comparison with the
+// samples of a map the reader holds; they are never to be followed once the voice is idle.
+struct VoiceView
+{
+    std::atomic<const Sample*> sampleA { nullptr };
+    std::atomic<const Sample*> sampleB { nullptr };
+    std::atomic<float> posA { -1.0f };
+    std::atomic<float> posB { -1.0f };
+    std::atomic<float> level { 0.0f };
+    std::atomic<float> progress { 0.0f };
+    std::atomic<int> stage { 0 };
+};
+
+struct EchoEvent
+{
+    double beat = 0.0;
+    VoiceStart start;
+};
+
+struct PendingOff
+{
+    double beat = 0.0;
+    int key = 0;
+};
+
+struct Seed
+{
+    bool active = false;
+    int key = 60;
+    float velocity = 0.8f;
+    int note = 60;
+    int64_t nextStep = 0;
+    int count = 0;
+    bool held = true;
+    int serial = 0;
+    double startBeat = 0.0;
+    int seqPos = 0;
+    std::vector<int> steps; // room for the longest pattern is reserved at construction
+};
+
+// The seven scale steps of the ten "Scale" choices (row 0, chromatic, holds the major steps).
+extern const int scaleTable[10][7];
+
+class Engine
+{
+public:
+    static constexpr int kMaxVoices = 64;
+    static constexpr int kSeeds = 32;
+    static constexpr int kLogSize = 256;
+    static constexpr int kCellCols = 16;
+    static constexpr int kArpNotes = 32;
+    static constexpr size_t kMaxEchoes = 1024;
+    static constexpr size_t kMaxPendingOffs = 512;
+    static constexpr int64_t kNoStep = std::numeric_limits<int64_t>::min();
+
+    struct Lfo
+    {
+        float random = 0.0f;
+        float previous = 0.0f;
+        int cycle = -1;
+        Rng rng { 2528103030u };
+    };
+
+    // Lengths of the block's divisions, recomputed at the start of every render.
+    struct Clock
+    {
+        double genBeats = 0.5;
+        double revBeats = 1.0;
+        double morphBeats = 1.0;
+        double grainFrames = 0.0;
+        double samplesPerBeat = 24000.0;
+        int64_t lookahead = 2; // generator steps scheduled ahead so reverse notes can start early
+    };
+
+    Params params;
+    Sources sources;
+    LogEntry eventLog[kLogSize];
+    std::atomic<uint32_t> eventCount { 0 }; // unsigned: the ring index never goes negative
+    VoiceView voiceViews[kMaxVoices];
+    std::atomic<const Sample*> lastSampleA { nullptr }; // compare only: the sample may be freed later
+    std::atomic<const Sample*> lastSampleB { nullptr };
+    std::atomic<uint16_t> cellsShown[8];
+    uint16_t cellsPattern[8];
+    std::atomic<int> cellsPatternVersion { 0 };
+    std::atomic<int> cellColumn { -1 };
+    const Library* library = nullptr;
+    double sampleRate = 48000.0;
+    double beat = 0.0;
+    double bpm = 120.0;
+    bool synced = false;
+    bool sustain = false;
+    float pitchBend = 0.0f;
+    Voice voices[kMaxVoices];
+    std::array<Seed, kSeeds> seeds;
+    int seedSteal = 0;
+    int seedSerial = 0;
+    std::vector<EchoEvent> echoes;
+    std::vector<PendingOff> pendingOffs;
+    bool keyHeld[128] = {};
+    bool pedalHeld[128] = {};
+    int noteOnCount = 0;
+    float lastVelocity = 0.8f;
+    int lastNote = -1;
+    Rng rng { 3007227691u };
+    Lfo lfo1, lfo2;
+    int64_t lastMorphStep = -1;
+    uint64_t voiceSerial = 0;
+    int arpNotes[kArpNotes] = {};
+    float arpVelocities[kArpNotes] = {};
+    int arpOrder[kArpNotes] = {};
+    int arpCount = 0;
+    int arpSerial = 0;
+    uint64_t arpCounter = 0;
+    int64_t lastArpStep = kNoStep;
+    bool arpWasOn = false;
+    uint16_t cells[8];
+    int64_t lastCellStep = kNoStep;
+    uint64_t cellGeneration = 0;
+    int cellsVersionSeen = 0;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Silences the engine for a new sample rate: voices idle, seeds inactive, queues and the
+    // arp list emptied (their storage kept).
+    void prepare(double newSampleRate);
+
+    // A note-on: the dry note, the reverse of the played note and a generator seed.
+    void play(int note, float velocity, bool generate, int key);
+    // An arpeggiator note with its own length in beats.
+    void arpPlay(int note, float velocity, double lengthBeats);
+    // Finds a voice (polyphony limit, stealing) and starts it.
+    void startVoice(const VoiceStart& start);
+    // Releases the played voices and the seeds of a key.
+    void releaseKey(int key);
+    // All notes off / all sound off: releases every voice, ends seeds, empties queues, arp list and held keys.
+    void allNotesOff();
+    // Places the clock at a new song position, moving everything that waits for a beat.
+    void relocate(double position);
+
+    // The note degree scale steps from note in the settings' scale and key.
+    int degreeNote(int note, int degree) const noexcept;
+
+    // Adds n samples into left and right and advances the beat.
+    void render(float* left, float* right, int n) noexcept;
+
+    int countActive() const noexcept;
+
+    void logEvent(double atBeat, int note, int kind, float velocity) noexcept;
+    bool canQueueEcho() const noexcept { return echoes.size() < kMaxEchoes; }
+    bool canQueuePendingOff() const noexcept { return pendingOffs.size() < kMaxPendingOffs; }
+
+private:
+    FrameContext frame;
+    Clock clock;
+
+    void startBlock() noexcept;
+    void renderSample(float& left, float& right) noexcept;
+    void startDueEchoes() noexcept;
+    void releaseDueOffs() noexcept;
+    void stepMorph() noexcept;
+    float stepLfo(Lfo& lfo, int division, int shape) noexcept;
+    void publishVoiceViews() noexcept;
+    void makeSeed(int note, float velocity, int key);
+    void playReverseOfNote(int note, float velocity, int key);
+    bool legatoHeld() const noexcept;
+    void drawMorphWave(VoiceStart& vs) noexcept;
+
+    // The generator, arpeggiator and cells, each stepped once per sample of render.
+    void stepGenerator() noexcept;
+    void stepArpeggiator() noexcept;
+    void stepCells() noexcept;
+};
+} // namespace sg

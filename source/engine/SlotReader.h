@@ -1,0 +1,132 @@
+#pragma once
+// Plays one sample of a voice as a stream of stereo frames, in one of five reading modes:
+// straight playback with region, fades and loops ("Classico"), time-stretch ("Stretch"), a grain
+// cloud ("Grani"), tempo slices ("Slice") and a gated rhythm ("Ritmo").
+#include "engine/Params.h"
+#include "engine/Rng.h"
+#include "engine/Sample.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace sg
+{
+struct Tempo
+{
+    double beat = 0.0;
+    double samplesPerBeat = 24000.0;
+};
+
+// One windowed grain of "Stretch" or of the cloud. The Hann window runs as a rotating phasor
+// (cosine of 2 pi age / len) so a grain costs no cosine per frame.
+struct Grain
+{
+    bool on = false;
+    bool reverse = false;
+    double gpos = 0.0;
+    double step = 1.0;
+    int32_t len = 0;
+    int32_t age = 0;
+    float gainL = 1.0f;
+    float gainR = 1.0f;
+    double winCos = 1.0, winSin = 0.0; // cos and sin of 2 pi age / len
+    double rotCos = 1.0, rotSin = 0.0; // rotation by 2 pi / len
+
+    void begin(int32_t length) noexcept;
+    float window() const noexcept { return (float) (0.5 - 0.5 * winCos); }
+    void advanceWindow() noexcept;
+};
+
+// The eight sixteen-step masks of "Rhythm Pattern"; bit i is step i. The choice is clamped to 0..7.
+uint16_t rhythmPattern(int choice) noexcept;
+
+class SlotReader
+{
+public:
+    static constexpr int kGrains = 24;
+    static constexpr int kTailFrames = 144;
+    static constexpr int64_t kNoTick = std::numeric_limits<int64_t>::min();
+    // A region loop needs a region at least this long; only samples under 66 frames have shorter ones.
+    static constexpr double kShortestLoopRegion = 64.0;
+
+    const Sample* sample = nullptr;
+    const Sample* sample2 = nullptr;
+    float blend = 0.0f;
+    double rate = 1.0;
+    double rate2 = 1.0;
+    double baseRate = 1.0;
+    float gain = 1.0f;
+    int32_t mode = mode::classico;
+    int32_t loopMode = loop::classico;
+    int32_t dirMode = dir::forward;
+    bool reverseNote = false;
+    int32_t noteOffset = 0;
+    double start = 0.0;
+    double end = 0.0;
+    double fadeIn = 0.0;
+    double fadeOut = 0.0;
+    double loopStart = 0.0;
+    double loopEnd = 0.0;
+    double loopXfade = 0.0;
+    double engineRate = 48000.0;
+    bool loopOn = false;
+    bool sampleLoop = false;
+    bool finished = true;
+    double pos = 0.0;
+    double pos2 = 0.0;
+    double head = 0.0;
+    int32_t dir = +1;
+    Grain grains[kGrains];
+    int32_t grainsOn = 0;
+    int32_t spawnLeft = 0;
+    int64_t lastTick = kNoTick;
+    int32_t sliceCount = 0;
+    int32_t sliceBase = 0;
+    double sliceStart = 0.0;
+    double sliceEnd = 0.0;
+    bool sliceDone = true;
+    double tailPos = 0.0;
+    int32_t tailDir = +1;
+    int32_t tailLeft = 0;
+    float tailGain = 1.0f;
+    float gate = 1.0f;
+    float accent = 1.0f;
+    int64_t gateLeft = -1;
+    bool gateOpen = true;
+
+    // Prepares the reader for its sample; sample, sample2, blend, rates, gain and noteOffset are set.
+    void setup(const SlotP& p, double engineRate, Rng& rng) noexcept;
+
+    // Sets the reader up as a reverse note: backwards from startFrame to frame 0, then done.
+    void setupReverse(double startFrame, double engineRate) noexcept;
+
+    void tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,
+              float sprayMod, double syncFrames, float grainMix) noexcept;
+
+    void classic(float& left, float& right, double step, double pitch) noexcept;
+    void wrap(double& position, int32_t& direction) noexcept;
+    void cloud(float& left, float& right, double step, const Params& params, Rng& rng, float sprayMod,
+               double syncFrames) noexcept;
+    void spawnCloud(Grain& g, const Params& params, double step, Rng& rng, float sprayMod) noexcept;
+
+    bool isDone() const noexcept;
+
+    // The reading position as a fraction of the sample, -1 without a sample (for the editor).
+    float viewPosition() const noexcept;
+
+private:
+    float fadeGain(double x) const noexcept;
+    void setRegion(const SlotP& p) noexcept;
+    void setLoops() noexcept;
+    void placeAtRegionStart() noexcept;
+    void stretch(float& left, float& right, double step, const Params& params, Rng& rng) noexcept;
+    void slice(float& left, float& right, double step, const Params& params, const Tempo& tempo, Rng& rng) noexcept;
+    void startSlice(int s, const Params& params, Rng& rng) noexcept;
+    void ritmo(float& left, float& right, double step, const Params& params, const Tempo& tempo, Rng& rng) noexcept;
+    void hit(float hitAccent, double gateFrames) noexcept;
+    void startTail(float gainOfTail) noexcept;
+    void addTail(float& left, float& right, double step) noexcept;
+    void endHeadTravel() noexcept;
+    Grain* freeGrain() noexcept;
+};
+} // namespace sg

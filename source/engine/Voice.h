@@ -1,0 +1,187 @@
+#pragma once
+// One voice of the engine: a note sounding through the readers of slot A and slot B, morphed
+// together, filtered, enveloped and panned. start() turns a request into a ready voice;
+// renderFrame() is the per-sample chain.
+#include "engine/Envelope.h"
+#include "engine/Filters.h"
+#include "engine/Library.h"
+#include "engine/Params.h"
+#include "engine/Rng.h"
+#include "engine/SlotReader.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace sg
+{
+// Per-sample overrides of one sample source: [0][i] a gain in dB, [1][i] a tuning in cents,
+// indexed by Sample::index; 0 leaves the sample unchanged.
+constexpr int kOverrideSlots = 1024;
+using OverrideSet = std::atomic<float>[2][kOverrideSlots];
+
+struct VoiceStart
+{
+    int32_t note = 60;
+    float velocity = 0.8f;
+    bool reverse = false;
+    double reverseLength = 0.5;
+    bool granular = false;
+    float pan = 0.0f;
+    float morph = 0.0f;
+    float wave = 0.0f;
+    double duration = -1.0;
+    int32_t key = 60;
+    bool generated = false;
+    const Sample* sample = nullptr;
+    uint32_t seed = 0;
+    float gain = 1.0f;
+    float tone = 0.0f;
+    float curve = 0.0f;
+    float glide = 0.0f;
+};
+
+// The sample sources of the current block.
+struct Sources
+{
+    const KeyMap* mapA = nullptr;
+    const KeyMap* mapB = nullptr;
+    const OverrideSet* ovLibrary = nullptr;
+    const OverrideSet* ovA = nullptr;
+    const OverrideSet* ovB = nullptr;
+};
+
+// What the block hands every voice for one sample: modulation and precomputed settings.
+struct FrameContext
+{
+    const Params* params = nullptr;
+    const Library* library = nullptr;
+    Tempo tempo;
+    float cutoffOctaves = 0.0f; // LFO 1 onto both filters
+    float morphOffset = 0.0f;
+    float pitchOffset = 0.0f;   // semitones: LFO 1 and pitch bend
+    double pitchRatio = 1.0;    // 2^(pitchOffset / 12)
+    float grainOffset = 0.0f;
+    float panOffset = 0.0f;
+    double grainDivFrames = 0.0;
+
+    // Settings that stay fixed for the block.
+    float log2Cutoff = 0.0f;
+    float log2SynthCutoff = 0.0f;
+    bool hpBypass = true;
+    SvfCoefs hpCoefs;
+    float mainDamping = 2.0f;
+    float ladderResonance = 0.0f;
+    float synthDamping = 2.0f;
+    float synthResonance = 0.0f;
+    float panLeft = 1.0f, panRight = 1.0f; // the block's pan factors times sqrt 2
+
+    void prepareBlock(const Params& p, double sampleRate) noexcept;
+};
+
+struct Voice
+{
+    int32_t key = -1;
+    bool generated = false;
+    uint64_t serial = 0;
+    float level = 0.0f;
+    double sampleRate = 48000.0;
+    Rng rng;
+    int32_t note = 60;
+    float velocity = 0.0f;
+    bool reverse = false;
+    bool granular = false;
+    bool givenSample = false;
+    bool playA = false;
+    bool playB = false;
+    bool oneShot = false;
+    bool finished = false;
+    SlotReader readerA, readerB;
+    const OverrideSet* ovA = nullptr;
+    const OverrideSet* ovB = nullptr;
+    const Sample* sampleB = nullptr;
+    const Sample* sampleB2 = nullptr;
+    const Library* library = nullptr;
+    int32_t noteB = 60;
+    int32_t spreadB = 1;
+    bool waveBlend = false;
+    bool keyB = true;
+    float variB = 0.0f;
+    float waveFrac = 0.0f;
+    float levelB = 1.0f;
+    float panL = 0.70710678f, panR = 0.70710678f;
+    float velGain = 1.0f;
+    float gain = 1.0f;
+    float curve = 0.0f;
+    bool muteB = false;
+    bool toneOn = false;
+    float toneCoef = 0.0f;
+    float toneState[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    int32_t feltLen = 0, feltPos = 0;
+    float morphNow = 0.0f, morphFrom = 0.0f, morphTo = 0.0f;
+    float waveNow = 0.0f, waveFrom = 0.0f, waveTo = 0.0f;
+    int32_t morphGlideLen = 0, morphGlidePos = 0;
+    float wowA = 0.0f, wowB = 0.0f;
+    double driftPhase[3] = { 0.0, 0.0, 0.0 };
+    float glide = 0.0f;
+    int32_t glideLeft = 0, glideLen = 0;
+    int64_t gateLeft = -1;
+    int64_t gateLen = 0;
+    Envelope ampEnv;
+    uint64_t ampFrames = 0;
+    Envelope filterEnv;
+    uint64_t filterFrames = 0;
+
+    bool released = false;
+    bool fading = false;
+    float fadeLevel = 1.0f;
+
+    // The drift's three sines as rotating phasors (cos, sin of 2 pi driftPhase) and their steps.
+    double driftCos[3] = { 1.0, 1.0, 1.0 }, driftSin[3] = { 0.0, 0.0, 0.0 };
+    double driftRotCos[3] = { 1.0, 1.0, 1.0 }, driftRotSin[3] = { 0.0, 0.0, 0.0 };
+
+    SvfState hpState[2];
+    SvfState svfState[2][2]; // [stage][channel]
+    LadderState ladderState[2];
+    SvfState synthSvfState[2];
+    LadderState synthLadderState[2];
+    float lpG = 0.0f, hpG = 0.0f, synthG = 0.0f;
+    bool lpBypass = false, hpBypass = false;
+    SvfCoefs hpCoefs, lpCoefs, secondCoefs, synthCoefs;
+    LadderCoefs ladderCoefs, synthLadderCoefs;
+    int32_t filterCountdown = 0, synthCountdown = 0;
+    float morphWeightsAt = -1.0f, morphCos = 1.0f, morphSin = 0.0f; // weights of the last morph position
+
+    bool isActive() const noexcept { return ampEnv.stage != Envelope::idle; }
+
+    void start(const VoiceStart& request, const Library& lib, const Sources& sources, const Params& params,
+               double engineRate, uint64_t voiceSerial) noexcept;
+
+    // Adds nothing; writes this voice's stereo sample for the current engine sample.
+    void renderFrame(const FrameContext& ctx, float& outL, float& outR) noexcept;
+
+    // Release of the key: both envelopes enter release, unless idle.
+    void release() noexcept;
+
+private:
+    void chooseSampleA(const VoiceStart& request, const Library& lib, const Sources& sources, const Params& p,
+                       int midiVel, bool& tuningFix) noexcept;
+    void chooseSampleB(const Library& lib, const Sources& sources, const Params& p, int midiVel,
+                       bool& tuningFix) noexcept;
+    void pickWaves(const Library& lib) noexcept;
+    void setupReaders(const VoiceStart& request, const Params& p, double engineRate, bool tuneA, bool tuneB) noexcept;
+    void startDrift() noexcept;
+    void startEnvelopes(const VoiceStart& request, const Params& p, double engineRate) noexcept;
+    void startToneFilter(const VoiceStart& request, const Params& p, double engineRate) noexcept;
+    void clearFilters() noexcept;
+    void resetFilterStates() noexcept;
+
+    void stepMorphGlide() noexcept;
+    double driftValue() noexcept;
+    float synthFilter(float x, int channel, const Params& p) noexcept;
+    void updateSynthCoefs(const FrameContext& ctx, float e) noexcept;
+    void updateMainCoefs(const FrameContext& ctx, float e) noexcept;
+    void mainFilters(float& l, float& r, const FrameContext& ctx) noexcept;
+    bool slotEnded(const SlotReader& reader, bool playing) const noexcept;
+    void checkEndOfSample() noexcept;
+};
+} // namespace sg

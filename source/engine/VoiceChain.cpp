@@ -1,0 +1,326 @@
+// The per-sample chain of one voice: morph glide, morph weights, pitch with glide and drift,
+// both readers, synth filter on slot B, tone filter, main filters, envelopes, gate, end of
+// sample, fade, reverse swell, gain and pan.
+#include "engine/Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sg
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kSqrt2 = 1.41421356f;
+
+inline float clamp01(float x) noexcept { return std::clamp(x, 0.0f, 1.0f); }
+inline float smoothstep(float t) noexcept { return t * t * (3.0f - 2.0f * t); }
+
+inline double limitCutoff(double fc, double sr) noexcept { return fc < 20.0 ? 20.0 : std::min(fc, 0.45 * sr); }
+
+inline float resonanceDamping(float reso) noexcept { return reso < 0.0f ? 2.0f : 2.0f - 1.9f * std::min(reso, 1.0f); }
+} // namespace
+
+void FrameContext::prepareBlock(const Params& p, double sr) noexcept
+{
+    params = &p;
+    log2Cutoff = std::log2(std::max(p.cutoff, 20.0f));
+    log2SynthCutoff = std::log2(std::max(p.bCut, 20.0f));
+    const double w = p.hpCut < 10.0f ? 10.0 * kPi : std::min((double) p.hpCut, 0.45 * sr) * kPi;
+    hpCoefs.set((float) std::tan(w / sr), resonanceDamping(p.hpReso));
+    hpBypass = p.hpReso < 0.02f && p.hpCut < 21.0f;
+    mainDamping = p.reso > 1.0f ? 0.05f : (p.reso < 0.0f ? 2.0f : 2.0f - 1.95f * p.reso);
+    ladderResonance = 3.6f * clamp01(p.reso);
+    synthDamping = resonanceDamping(p.bReso);
+    synthResonance = p.bReso < 0.0f ? 0.0f : 3.6f * std::min(p.bReso, 1.0f);
+}
+
+void Voice::stepMorphGlide() noexcept
+{
+    if (morphGlidePos >= morphGlideLen)
+        return;
+    const float s = smoothstep((float) morphGlidePos / (float) morphGlideLen);
+    morphNow = morphFrom + s * (morphTo - morphFrom);
+    waveNow = waveFrom + s * (waveTo - waveFrom);
+    if (waveBlend && library != nullptr && (morphGlidePos & 0xFF) == 0xFF && !library->moog.empty())
+    {
+        const int k = (int) library->moog.size();
+        const float f = waveNow * (float) (k - 1);
+        const int lower = std::clamp((int) std::floor(f), 0, k - 1);
+        const int upper = std::min(lower + 1, k - 1);
+        waveFrac = f - (float) lower;
+        auto ratioFor = [this](const Sample& picked) {
+            const int n = keyB ? noteB : picked.note;
+            return std::exp2((n - picked.note + variB) / 12.0) * picked.sampleRate / sampleRate;
+        };
+        if (const Sample* a = library->moog[(size_t) lower].pick(noteB, 100, 0, 0, spreadB); a != readerB.sample && a)
+        {
+            readerB.sample = a;
+            readerB.rate = ratioFor(*a);
+        }
+        if (const Sample* b = library->moog[(size_t) upper].pick(noteB, 100, 0, 0, spreadB); b != readerB.sample2 && b)
+        {
+            readerB.sample2 = b;
+            readerB.rate2 = ratioFor(*b);
+        }
+        readerB.blend = waveFrac;
+    }
+    ++morphGlidePos;
+}
+
+double Voice::driftValue() noexcept
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const double c = driftCos[i] * driftRotCos[i] - driftSin[i] * driftRotSin[i];
+        driftSin[i] = driftSin[i] * driftRotCos[i] + driftCos[i] * driftRotSin[i];
+        driftCos[i] = c;
+    }
+    // 0.55 Hz, 0.13 Hz and 6.3 Hz
+    return 0.22 * driftSin[0] + 0.12 * driftSin[2] + 0.05 * driftSin[1];
+}
+
+void Voice::updateSynthCoefs(const FrameContext& ctx, float e) noexcept
+{
+    const Params& p = *ctx.params;
+    const double octaves = ctx.cutoffOctaves + ctx.log2SynthCutoff + (noteB - 60) * p.bKey / 12.0
+                           + e * p.bEnv * 6.0 + p.bVel * 2.0 * (velocity - 0.7);
+    const double fc = limitCutoff(std::exp2(octaves), sampleRate);
+    synthG = (float) std::tan(kPi * fc / sampleRate);
+    synthCoefs.set(synthG, ctx.synthDamping);
+    synthLadderCoefs.set(synthG, ctx.synthResonance);
+}
+
+float Voice::synthFilter(float x, int channel, const Params& p) noexcept
+{
+    if (p.bSlope)
+        return synthLadderState[channel].process(x, synthLadderCoefs);
+    return synthSvfState[channel].process(x, synthCoefs).low;
+}
+
+void Voice::updateMainCoefs(const FrameContext& ctx, float e) noexcept
+{
+    const Params& p = *ctx.params;
+    const double octaves = ctx.cutoffOctaves + ctx.log2Cutoff + (note - 60) * p.fKey / 12.0 + e * p.fEnv * 6.0
+                           + p.fVel * 2.0 * (velocity - 0.7);
+    const double fc = limitCutoff(std::exp2(octaves), sampleRate);
+    lpG = (float) std::tan(kPi * fc / sampleRate);
+    lpBypass = fc >= 0.44 * sampleRate && p.fType == 0 && p.reso <= 0.02f;
+    hpCoefs = ctx.hpCoefs;
+    hpG = ctx.hpCoefs.a2 / ctx.hpCoefs.a1;
+    hpBypass = ctx.hpBypass;
+    lpCoefs.set(lpG, ctx.mainDamping);
+    secondCoefs.set(lpG, kSqrt2);
+    ladderCoefs.set(lpG, ctx.ladderResonance);
+}
+
+void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noexcept
+{
+    const Params& p = *ctx.params;
+    float* ch[2] = { &l, &r };
+    for (int c = 0; c < 2; ++c)
+    {
+        float x = *ch[c];
+        if (!hpBypass)
+            x = hpState[c].process(x, hpCoefs).high;
+        if (!lpBypass)
+        {
+            if (p.fModel == 1 && p.fType == 0)
+            {
+                if (p.fSlope == 1)
+                    x = ladderState[c].process(x, ladderCoefs);
+                else
+                    x = std::tanh(1.2f * svfState[0][c].process(x, lpCoefs).low) / 1.2f;
+            }
+            else
+            {
+                const SvfOut o = svfState[0][c].process(x, lpCoefs);
+                x = p.fType == 1 ? o.band * lpCoefs.k : (p.fType == 2 ? o.high : o.low);
+                if (p.fSlope == 1)
+                {
+                    const SvfOut o2 = svfState[1][c].process(x, secondCoefs);
+                    x = p.fType == 2 ? o2.high : o2.low;
+                }
+            }
+        }
+        *ch[c] = x;
+    }
+}
+
+bool Voice::slotEnded(const SlotReader& reader, bool playing) const noexcept
+{
+    return !playing || reader.isDone();
+}
+
+void Voice::checkEndOfSample() noexcept
+{
+    const bool endedA = slotEnded(readerA, playA);
+    const bool endedB = slotEnded(readerB, playB && !muteB);
+    const bool leadingEnded = playA ? endedA : endedB;
+    if ((oneShot && leadingEnded) || (endedA && endedB))
+    {
+        finished = true;
+        fading = true;
+    }
+}
+
+void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexcept
+{
+    outL = outR = 0.0f;
+    const Params& p = *ctx.params;
+
+    stepMorphGlide();
+
+    float weightA = 1.0f, weightB = 0.0f;
+    if (!givenSample && !muteB)
+    {
+        if (playA)
+        {
+            const float m = clamp01(morphNow + ctx.morphOffset);
+            if (m != morphWeightsAt)
+            {
+                morphWeightsAt = m;
+                morphCos = std::cos(m * (float) (kPi * 0.5));
+                morphSin = std::sin(m * (float) (kPi * 0.5));
+            }
+            weightA = morphCos;
+            weightB = morphSin;
+        }
+        else
+        {
+            weightA = 0.0f;
+            weightB = 1.0f;
+        }
+    }
+
+    double offset = ctx.pitchOffset;
+    bool ownPitch = false;
+    if (glideLeft > 0)
+    {
+        const double t = (double) glideLeft / (double) glideLen;
+        offset += glide * t * t;
+        --glideLeft;
+        ownPitch = true;
+    }
+    const double drift = (wowA != 0.0f || wowB != 0.0f) ? driftValue() : 0.0;
+    const double ratioA = (wowA == 0.0f && !ownPitch) ? ctx.pitchRatio : std::exp2((wowA * drift + offset) / 12.0);
+    const double ratioB =
+        (wowB == 0.0f && !ownPitch) ? ctx.pitchRatio : std::exp2((wowB * drift * 1.1 + offset) / 12.0);
+
+    const float grainMix = granular ? 1.0f : p.grain;
+    float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;
+    if (playA && weightA > 0.0005f)
+    {
+        readerA.tick(aL, aR, ratioA, p, ctx.tempo, rng, ctx.grainOffset, ctx.grainDivFrames, grainMix);
+        aL *= weightA;
+        aR *= weightA;
+    }
+    if (weightB > 0.0005f && readerB.sample != nullptr)
+    {
+        readerB.tick(bL, bR, ratioB, p, ctx.tempo, rng, ctx.grainOffset, ctx.grainDivFrames, grainMix);
+        bL *= weightB;
+        bR *= weightB;
+    }
+
+    const float e = filterEnv.advance(filterFrames);
+
+    if (!givenSample && !muteB && p.srcB != srcOwnMap)
+    {
+        if (synthCountdown == 0)
+        {
+            updateSynthCoefs(ctx, e);
+            synthCountdown = 7;
+        }
+        else
+            --synthCountdown;
+        bL = synthFilter(bL, 0, p);
+        bR = synthFilter(bR, 1, p);
+    }
+
+    float l = aL + bL, r = aR + bR;
+
+    if (toneOn)
+    {
+        l = onePole(onePole(l, toneState[0], toneCoef), toneState[1], toneCoef);
+        r = onePole(onePole(r, toneState[2], toneCoef), toneState[3], toneCoef);
+        if (feltPos < feltLen)
+        {
+            const float s = smoothstep((float) feltPos / (float) feltLen);
+            l *= s;
+            r *= s;
+            ++feltPos;
+        }
+    }
+
+    if (p.fOn)
+    {
+        if (filterCountdown == 0)
+        {
+            updateMainCoefs(ctx, e);
+            filterCountdown = 3;
+        }
+        else
+            --filterCountdown;
+        mainFilters(l, r, ctx);
+    }
+
+    float amp = ampEnv.advance(ampFrames) * velGain;
+    if (!isActive())
+    {
+        level = 0.0f;
+        return;
+    }
+
+    if (gateLeft >= 0 && gateLeft-- <= 1)
+    {
+        if (reverse)
+            fading = true;
+        else if (!released)
+            release();
+    }
+
+    if (!reverse && !finished)
+        checkEndOfSample();
+
+    if (fading)
+    {
+        fadeLevel -= (float) (1.0 / (0.004 * sampleRate));
+        if (fadeLevel <= 0.0f)
+        {
+            ampEnv.stage = Envelope::idle;
+            ampEnv.level = 0.0f;
+            level = 0.0f;
+            return;
+        }
+        amp *= fadeLevel;
+    }
+
+    if (reverse && curve > 0.01f && gateLen >= 1)
+        amp *= std::pow(clamp01(1.0f - (float) gateLeft / (float) gateLen), 2.5f * curve);
+
+    amp *= gain;
+    level = amp;
+
+    outL = l * amp * panL * ctx.panLeft;
+    outR = r * amp * panR * ctx.panRight;
+    if (!isFiniteSum(outL, outR))
+    {
+        resetFilterStates();
+        outL = outR = 0.0f;
+    }
+}
+
+void Voice::resetFilterStates() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        hpState[c] = {};
+        svfState[0][c] = svfState[1][c] = {};
+        ladderState[c] = {};
+        synthSvfState[c] = {};
+        synthLadderState[c] = {};
+    }
+    for (float& s : toneState)
+        s = 0.0f;
+}
+} // namespace sg
