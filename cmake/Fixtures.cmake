@@ -29,3 +29,6 @@ foreach(fx IN ITEMS Synth Mono Crash Hang)
     target_compile_definitions(qz_fixture_paths INTERFACE
         QZ_FIXTURE_${upper}_SO="$<TARGET_FILE:QZFixture${fx}_VST3>")
 endforeach()
+# Committed fixture files (small audio files made for the tests).
+target_compile_definitions(qz_fixture_paths INTERFACE
+    QZ_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")

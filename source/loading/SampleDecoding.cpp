@@ -50,7 +50,22 @@ int16_t toInt16(float v) noexcept
     return (int16_t) scaled;
 }
 
-sg::SamplePtr decode(juce::AudioFormatReader& reader, const std::function<bool()>& shouldStop)
+namespace
+{
+void storeBlock(const juce::AudioBuffer<float>& block, int n, int pos, sg::Sample& sample)
+{
+    const int channels = sample.channels;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* src = block.getReadPointer(c);
+        int16_t* dst = sample.data.data() + (size_t) pos * (size_t) channels + (size_t) c;
+        for (int i = 0; i < n; ++i, dst += channels)
+            *dst = toInt16(src[i]);
+    }
+}
+} // namespace
+
+sg::SamplePtr decode(juce::AudioFormatReader& reader, OnFailedRead onFailedRead, const std::function<bool()>& shouldStop)
 {
     auto sample = std::make_shared<sg::Sample>();
     sample->channels = keptChannels(reader);
@@ -68,15 +83,13 @@ sg::SamplePtr decode(juce::AudioFormatReader& reader, const std::function<bool()
         // Cleared first, so a reader that fills less than asked can never leave the
         // previous block's audio behind.
         block.clear();
-        if (!reader.read(block.getArrayOfWritePointers(), channels, pos, n))
+        const bool ok = reader.read(block.getArrayOfWritePointers(), channels, pos, n);
+        if (!ok && onFailedRead == OnFailedRead::drop)
             return nullptr;
-        for (int c = 0; c < channels; ++c)
-        {
-            const float* src = block.getReadPointer(c);
-            int16_t* dst = sample->data.data() + (size_t) pos * (size_t) channels + (size_t) c;
-            for (int i = 0; i < n; ++i, dst += channels)
-                *dst = toInt16(src[i]);
-        }
+        // A failed read leaves zeros where it wrote nothing (the buffer was cleared).
+        storeBlock(block, n, pos, *sample);
+        if (!ok)
+            break;
     }
     return sample;
 }

@@ -37,8 +37,17 @@ bool headerIsSane(const juce::AudioFormatReader& reader, juce::int64 minFrames, 
 // Float sample value to int16, rounded to nearest and limited to -32767..32767; NaN reads as 0.
 int16_t toInt16(float v) noexcept;
 
+// What a failed block read does to the sample. Either way no audio of an earlier block is
+// ever repeated: the block buffer is cleared before every read.
+enum class OnFailedRead
+{
+    drop,         // no sample at all
+    keepSilence   // keep what was decoded; the frames from the failed block on stay silent
+};
+
 // Decodes the whole file block by block into a fresh sample (channels, frames, rate, data).
-// Returns null when a block read fails or shouldStop() turns true between blocks. Call only
-// after headerIsSane.
-sg::SamplePtr decode(juce::AudioFormatReader& reader, const std::function<bool()>& shouldStop);
+// Returns null when shouldStop() turns true between blocks, or on a failed read with
+// OnFailedRead::drop. Call only after headerIsSane.
+sg::SamplePtr decode(juce::AudioFormatReader& reader, OnFailedRead onFailedRead,
+                     const std::function<bool()>& shouldStop);
 } // namespace qzsg::decoding

@@ -106,7 +106,9 @@ void UserLoader::run()
         if (reader == nullptr || !decoding::rateIsSane(reader->sampleRate)
             || !decoding::headerIsSane(*reader, minFrames, maxFramesAt(reader->sampleRate)))
             continue;
-        auto sample = decoding::decode(*reader, stopRequested);
+        // A stream that ends early (a cut file, an MP3 whose length was estimated) keeps
+        // the audio it has and silence after it.
+        auto sample = decoding::decode(*reader, decoding::OnFailedRead::keepSilence, stopRequested);
         if (sample == nullptr)
             continue;
 
