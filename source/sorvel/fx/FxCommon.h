@@ -1,0 +1,61 @@
+#pragma once
+// Small pieces every effect stage shares: the block's musical time, the noise seeds of the
+// double-precision stages, and the guards that keep non-finite values out of stage state.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace sg
+{
+// Where a block sits in musical time. The tempo is the host's; stages limit it themselves.
+struct FxTime
+{
+    double bpm = 120.0;
+    double beat = 0.0; // song position of the block's first sample, in quarter notes
+
+    double limitedBpm() const noexcept { return std::clamp(bpm, 20.0, 400.0); }
+    double beatsPerSample(double sampleRate) const noexcept { return limitedBpm() / 60.0 / sampleRate; }
+};
+
+// The stages' own small generator: 32-bit xorshift, never seeded with 0.
+struct XorShift32
+{
+    uint32_t state = 0x12345678u;
+
+    uint32_t next() noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    float unit() noexcept { return (float) (next() >> 8) * (1.0f / 16777216.0f); }
+};
+
+// A seed for the stages that replace near-silent input by tiny noise: the C library's
+// rand() negated as an unsigned 32-bit value, drawn again while it is too small.
+uint32_t drawNoiseSeed() noexcept;
+
+inline void advanceSeed(uint32_t& seed) noexcept
+{
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+}
+
+// A value about to be stored in a stage's memory: anything non-finite becomes silence, so
+// one bad sample from outside cannot poison a delay line or a filter for good.
+inline float storable(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
+inline double storable(double x) noexcept { return std::isfinite(x) ? x : 0.0; }
+
+// Accumulates values cheaply and tells whether any of them was NaN or infinite.
+struct FiniteProbe
+{
+    float sum = 0.0f;
+    void add(float x) noexcept { sum += x * 0.0f; }
+    void add(double x) noexcept { sum += (float) (x * 0.0); }
+    bool clean() const noexcept { return sum == 0.0f; }
+};
+
+constexpr double twoPi = 6.283185307179586476925286766559;
+} // namespace sg
