@@ -56,7 +56,7 @@ void Delay::process(float* left, float* right, int n, const Settings& s, const F
 
     for (int i = 0; i < n; ++i)
     {
-        delay += (target - delay) * smoothCoef;
+        delay = glide(delay, target, smoothCoef);
         wowPhase += wowInc;
         if (wowPhase > 1.0)
             wowPhase -= 1.0;

@@ -65,7 +65,7 @@ void Echo::process(float* left, float* right, int n, const Settings& s, const Fx
 
     for (int i = 0; i < n; ++i)
     {
-        delay += (targetF - delay) * 0.0002f;
+        delay = glide(delay, targetF, 0.0002f);
         wowPhase += wowInc;
         if (wowPhase > 1.0)
             wowPhase -= 1.0;

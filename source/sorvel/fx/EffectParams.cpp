@@ -45,36 +45,28 @@ static_assert(numIds == 68, "one name per identifier");
 EffectParams::EffectParams(juce::AudioProcessorValueTreeState& state)
 {
     for (size_t i = 0; i < names.size(); ++i)
-        values[i] = state.getRawParameterValue(names[i]);
+        values[i] = ParamValue::resolve(state, names[i]);
 }
 
 const std::array<const char*, 68>& EffectParams::identifiers() noexcept { return names; }
 
-int EffectParams::numResolved() const noexcept
-{
-    int count = 0;
-    for (auto* v : values)
-        count += v != nullptr ? 1 : 0;
-    return count;
-}
-
 void EffectParams::set(int id, float& target) const noexcept
 {
-    if (auto* v = values[(size_t) id])
-        target = v->load(std::memory_order_relaxed);
+    if (const auto& v = values[(size_t) id]; v.isResolved())
+        target = v.get();
 }
 
 void EffectParams::set(int id, bool& target) const noexcept
 {
-    if (auto* v = values[(size_t) id])
-        target = v->load(std::memory_order_relaxed) > 0.5f;
+    if (const auto& v = values[(size_t) id]; v.isResolved())
+        target = v.on();
 }
 
 // Choices and integers are used as their index, truncated toward zero.
 void EffectParams::set(int id, int& target) const noexcept
 {
-    if (auto* v = values[(size_t) id])
-        target = (int) std::trunc(v->load(std::memory_order_relaxed));
+    if (const auto& v = values[(size_t) id]; v.isResolved())
+        target = (int) std::trunc(v.get());
 }
 
 void EffectParams::read(sg::Glitch::Settings& s) const noexcept

@@ -2,12 +2,12 @@
 // Reads the effect stages' settings from the instrument's parameter tree. Every parameter is
 // resolved to its atomic once, at construction; reading a stage's settings is then a handful
 // of atomic loads, safe on the audio thread. A parameter the tree lacks keeps its default.
+#include "sorvel/ParamValue.h"
 #include "sorvel/fx/EffectSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <atomic>
 
 namespace qzsg
 {
@@ -33,13 +33,12 @@ public:
 
     // The identifiers read, in the order of the chain; for tests and the block processing.
     static const std::array<const char*, 68>& identifiers() noexcept;
-    int numResolved() const noexcept;
 
 private:
     void set(int id, float& target) const noexcept;
     void set(int id, bool& target) const noexcept;
     void set(int id, int& target) const noexcept;
 
-    std::array<std::atomic<float>*, 68> values {};
+    std::array<ParamValue, 68> values;
 };
 } // namespace qzsg

@@ -17,21 +17,6 @@ struct FxTime
     double beatsPerSample(double sampleRate) const noexcept { return limitedBpm() / 60.0 / sampleRate; }
 };
 
-// The stages' own small generator: 32-bit xorshift, never seeded with 0.
-struct XorShift32
-{
-    uint32_t state = 0x12345678u;
-
-    uint32_t next() noexcept
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    float unit() noexcept { return (float) (next() >> 8) * (1.0f / 16777216.0f); }
-};
-
 // A seed for the stages that replace near-silent input by tiny noise: the C library's
 // rand() negated as an unsigned 32-bit value, drawn again while it is too small.
 uint32_t drawNoiseSeed() noexcept;
@@ -56,6 +41,9 @@ struct FiniteProbe
     void add(double x) noexcept { sum += (float) (x * 0.0); }
     bool clean() const noexcept { return sum == 0.0f; }
 };
+
+// One step of a delay time's one-pole glide towards its target.
+float glide(float current, float target, float coef) noexcept;
 
 constexpr double twoPi = 6.283185307179586476925286766559;
 } // namespace sg

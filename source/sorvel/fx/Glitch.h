@@ -1,6 +1,7 @@
 #pragma once
 // Glitch: at random grid steps replays a slice of what was just played, looped, stuttered,
 // reversed, an octave up or down, or slowing to a halt.
+#include "engine/Rng.h"
 #include "sorvel/fx/FxCommon.h"
 
 #include <vector>
@@ -47,6 +48,6 @@ private:
     int64_t total = 1;
     int64_t lastStep = INT64_MIN;
     float mixEnv = 0.0f;
-    XorShift32 rng { 0xCAFB49B6u };
+    Rng rng { 0xCAFB49B6u };
 };
 } // namespace sg

@@ -1,5 +1,6 @@
 #pragma once
 // Signals and measurements for driving one effect stage on synthetic input.
+#include "engine/Rng.h"
 #include "sorvel/fx/FxCommon.h"
 
 #include <algorithm>
@@ -100,6 +101,6 @@ private:
     float noise() { return rng.unit() * 2.0f - 1.0f; }
     double rate;
     int64_t t = 0;
-    sg::XorShift32 rng { 0x2545F491u };
+    sg::Rng rng { 0x2545F491u };
 };
 } // namespace fxtest
