@@ -18,6 +18,30 @@ public:
     explicit LibraryHolder(bool startReady = true);
     ~LibraryHolder() override;
 
+    // One sample file of the library to decode, with the facts the index file gives it.
+    struct Job
+    {
+        juce::String path;
+        int group = 0;       // 0 piano, 1 piano effects, 2 E7, 3 Moog waveform, 4 Moog Sub
+        int index = 0;       // E7 patch position or waveform number; 0 for the other groups
+        float gainDb = 0.0f;
+        int startOffset = 0;
+        int note = 60, velLo = 1, velHi = 127, rank = 0, layers = 1;
+        int loopStart = -1, loopEnd = -1, noteOff = -1;
+        float cents = 0.0f;
+    };
+
+    // A job from one entry object of the index file; its "file" is relative to the folder.
+    static Job makeJob(const juce::File& folder, const juce::var& entry, int group, int index, float gainDb,
+                       int startOffset);
+
+    // Threads started beside the holder's own to decode, for h hardware threads.
+    static int extraDecodeThreads(int hardwareThreads);
+
+    // Where the library may be installed, in the order they are tried.
+    static juce::Array<juce::File> folderCandidates();
+    static juce::File cacheFile();
+
     void run() override;
 
     juce::String getStatus() const;
