@@ -13,7 +13,7 @@ constexpr double diffuserDelays[Abyss::numDiffusers] { 142, 107, 379, 277 };
 float readLinear(const std::vector<float>& buf, double pos) noexcept
 {
     const auto whole = (size_t) pos;
-    const auto i0 = whole % buf.size();
+    const auto i0 = whole < buf.size() ? whole : whole % buf.size();
     const auto i1 = i0 + 1 < buf.size() ? i0 + 1 : 0;
     const auto f = (float) (pos - (double) whole);
     return buf[i0] + f * (buf[i1] - buf[i0]);
@@ -38,6 +38,7 @@ struct Abyss::BlockConstants
     double half, quarter;
     bool frozen;
     float decayGain[numLines];
+    double lfoIncrement[numLines];
 };
 
 void Abyss::prepare(double newSampleRate)
@@ -86,7 +87,8 @@ float Abyss::diffuse(float x) noexcept
         const float w = r * 0.62f + x;
         b[p] = w;
         x = r - 0.62f * w;
-        p = (p + 1) % b.size();
+        if (++p == b.size())
+            p = 0;
     }
     return x;
 }
@@ -104,9 +106,10 @@ float Abyss::shimmerSample(float tapSum, float amount, double half, double quart
     for (double grain : { std::fmod(shimmerPhase, half), std::fmod(shimmerPhase + quarter, half) })
     {
         const double pos = wrapBelow(grain - half + (double) shimmerPos - 2.0, length);
-        sum += readLinear(shimmerBuf, pos) * (float) std::sin(3.14159265358979 * grain / half);
+        sum += readLinear(shimmerBuf, pos) * std::sin((float) (3.14159265358979 * grain / half));
     }
-    shimmerPos = (shimmerPos + 1) % shimmerBuf.size();
+    if (++shimmerPos == shimmerBuf.size())
+        shimmerPos = 0;
     return sum * amount * 0.25f;
 }
 
@@ -152,7 +155,8 @@ void Abyss::updateLines(const float* taps, float x, float d, float shimmer, cons
         const float feed = (i % 2 == 0) ? 0.3f * x + 0.7f * d : d;
         auto& line = lines[(size_t) i];
         line[linePos[(size_t) i]] = feed * 0.35f + value;
-        linePos[(size_t) i] = (linePos[(size_t) i] + 1) % line.size();
+        if (++linePos[(size_t) i] == line.size())
+            linePos[(size_t) i] = 0;
     }
 }
 
@@ -187,7 +191,10 @@ void Abyss::process(float* left, float* right, int n, const Settings& s)
     k.quarter = (double) shimmerBuf.size() / 4.0;
     k.frozen = s.freeze;
     for (int i = 0; i < numLines; ++i)
+    {
         k.decayGain[i] = (float) std::pow(10.0, -3.0 * baseDelay[(size_t) i] * k.sizeFactor / sampleRate / seconds);
+        k.lfoIncrement[i] = (0.07 + 0.05 * i) / sampleRate;
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -198,11 +205,13 @@ void Abyss::process(float* left, float* right, int n, const Settings& s)
         for (int line = 0; line < numLines; ++line)
         {
             auto& phase = lfoPhase[(size_t) line];
-            phase += (0.07 + 0.05 * line) / sampleRate;
+            phase += k.lfoIncrement[line];
             if (phase > 1.0)
                 phase -= 1.0;
             const auto length = (double) lines[(size_t) line].size();
-            const double delay = std::min((std::sin(twoPi * phase) * k.modDepth + 1.0) * baseDelay[(size_t) line] * k.sizeFactor, length - 8.0);
+            // Float precision is plenty for a sweep of a few samples at most.
+            const double sweep = (double) std::sin((float) (twoPi * phase));
+            const double delay = std::min((sweep * k.modDepth + 1.0) * baseDelay[(size_t) line] * k.sizeFactor, length - 8.0);
             taps[line] = readLinear(lines[(size_t) line], wrapBelow((double) linePos[(size_t) line] - delay, length));
         }
 

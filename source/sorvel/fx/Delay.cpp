@@ -60,7 +60,7 @@ void Delay::process(float* left, float* right, int n, const Settings& s, const F
         wowPhase += wowInc;
         if (wowPhase > 1.0)
             wowPhase -= 1.0;
-        const double d = std::clamp((double) delay + (double) swing * std::sin(6.283185307 * wowPhase), 8.0, length - 8.0);
+        const double d = std::clamp((double) delay + (double) swing * (double) std::sin((float) (6.283185307 * wowPhase)), 8.0, length - 8.0);
 
         double r = (double) writePos - d;
         while (r < 0.0)
@@ -73,9 +73,9 @@ void Delay::process(float* left, float* right, int n, const Settings& s, const F
 
         const float dL = storable(left[i]), dR = storable(right[i]);
         const float toneOutL = toneL.run(sL);
-        const float tL = std::tanh((toneOutL - lowCutL.run(toneOutL)) * s.feedback);
+        const float tL = saturate((toneOutL - lowCutL.run(toneOutL)) * s.feedback);
         const float toneOutR = toneR.run(sR);
-        const float tR = std::tanh((toneOutR - lowCutR.run(toneOutR)) * s.feedback);
+        const float tR = saturate((toneOutR - lowCutR.run(toneOutR)) * s.feedback);
 
         bufL[writePos] = p * ((dL + dR) * 0.5f + tR) + (1.0f - p) * (dL + tL);
         bufR[writePos] = p * tL + (1.0f - p) * (dR + tR);

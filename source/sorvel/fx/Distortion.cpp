@@ -9,11 +9,11 @@ float Distortion::shape(int mode, float y) noexcept
 {
     switch (mode)
     {
-        case tapeMode: return std::tanh(0.7f * y + 0.1f * (0.08f * y * y));
+        case tapeMode: return saturate(0.7f * y + 0.1f * (0.08f * y * y));
         case valveMode: return y >= 0.0f ? 1.0f - std::exp(-y) : (1.0f - std::exp(1.3f * y)) / -1.3f;
-        case fuzzMode: return std::clamp(y, -0.35f, 0.35f) * 2.6f + 0.15f * std::tanh(4.0f * y);
+        case fuzzMode: return std::clamp(y, -0.35f, 0.35f) * 2.6f + 0.15f * saturate(4.0f * y);
         case foldMode: return std::sin(0.55f * std::clamp(y, -24.0f, 24.0f));
-        default: return std::tanh(y);
+        default: return saturate(y);
     }
 }
 
@@ -68,8 +68,8 @@ void Distortion::process(float* left, float* right, int n, const Settings& s)
             {
                 ++holdCount;
             }
-            vL = std::tanh(chL.held);
-            vR = std::tanh(chR.held);
+            vL = saturate(chL.held);
+            vR = saturate(chR.held);
         }
         else
         {

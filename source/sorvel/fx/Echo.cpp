@@ -70,7 +70,7 @@ void Echo::process(float* left, float* right, int n, const Settings& s, const Fx
         if (wowPhase > 1.0)
             wowPhase -= 1.0;
         // A glide from a longer setting may still swing past the tape's end: keep inside it.
-        const double d = std::clamp((double) delay * (1.0 + w * std::sin(twoPi * wowPhase)), 1.0, length - 16.0);
+        const double d = std::clamp((double) delay * (1.0 + w * (double) std::sin((float) (twoPi * wowPhase))), 1.0, length - 16.0);
 
         double r = (double) writePos - d;
         while (r < 0.0)
@@ -85,7 +85,7 @@ void Echo::process(float* left, float* right, int n, const Settings& s, const Fx
         const float e = lp - hp;
 
         const float dry = storable((left[i] + right[i]) * 0.5f);
-        buf[writePos] = dry + std::tanh(e * s.feedback * drive) / trim;
+        buf[writePos] = dry + saturate(e * s.feedback * drive) / trim;
         writePos = (writePos + 1) % buf.size();
 
         left[i] += s.mix * e;

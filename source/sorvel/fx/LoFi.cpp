@@ -65,7 +65,7 @@ float LoFi::saturateAndWarm(Channel& ch, float x, const BlockConstants& k) noexc
     if (k.saturate)
     {
         const float a = x * k.drive * 0.5f;
-        const float sat = std::tanh(a + 0.05f * a * a) * k.makeup;
+        const float sat = saturate(a + 0.05f * a * a) * k.makeup;
         ch.dc += (sat - ch.dc) * 0.0005f;
         x = sat - ch.dc;
     }
@@ -127,7 +127,7 @@ void LoFi::process(float* left, float* right, int n, const Settings& s)
             wowPhase -= 1.0;
         if (flutterPhase > 1.0)
             flutterPhase -= 1.0;
-        const double delay = tapeDelay(s, std::sin(6.283185307 * wowPhase), std::sin(6.283185307 * flutterPhase));
+        const double delay = tapeDelay(s, std::sin((float) (6.283185307 * wowPhase)), std::sin((float) (6.283185307 * flutterPhase)));
 
         const float oL = saturateAndWarm(chL, storable(left[i]), k);
         chL.line[writePos] = oL;

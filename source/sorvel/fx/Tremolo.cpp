@@ -14,7 +14,7 @@ float Tremolo::level(int shape, double phase, float& square) noexcept
             square += ((phase < 0.5 ? 1.0f : 0.0f) - square) * 0.02f;
             return square;
         case rampShape: return (float) (1.0 - phase);
-        default: return (float) (0.5 + 0.5 * std::cos(twoPi * phase));
+        default: return 0.5f + 0.5f * std::cos((float) (twoPi * phase));
     }
 }
 

@@ -24,12 +24,12 @@ void Verbity2::reset()
     for (auto& c : ch)
     {
         c.highpass = c.lowpass = c.x = 0.0;
-        c.lines.fill(0.0);
         std::fill(std::begin(c.feedback), std::end(c.feedback), 0.0);
         std::fill(std::begin(c.previous), std::end(c.previous), 0.0);
         std::fill(std::begin(c.steps), std::end(c.steps), 0.0);
         std::fill(std::begin(c.out), std::end(c.out), 0.0);
     }
+    lines.fill(0.0);
     cycle = 0;
     ch[0].seed = sg::drawNoiseSeed();
     ch[1].seed = sg::drawNoiseSeed();
@@ -50,11 +50,13 @@ void Verbity2::writeGroup(int group, const double* valuesL, const double* values
     {
         const auto k = (size_t) (group * rows + j);
         const int pos = linePos[k];
-        ch[0].lines[(size_t) (lineStart[k] + pos)] = valuesL[j];
-        ch[1].lines[(size_t) (lineStart[k] + pos)] = valuesR[j];
+        double* written = &lines[2 * (size_t) (lineStart[k] + pos)];
+        written[0] = valuesL[j];
+        written[1] = valuesR[j];
         linePos[k] = pos >= lineLen[k] ? 0 : pos + 1;
-        ch[0].out[k] = ch[0].lines[(size_t) (lineStart[k] + linePos[k])];
-        ch[1].out[k] = ch[1].lines[(size_t) (lineStart[k] + linePos[k])];
+        const double* read = &lines[2 * (size_t) (lineStart[k] + linePos[k])];
+        ch[0].out[k] = read[0];
+        ch[1].out[k] = read[1];
     }
 }
 

@@ -52,7 +52,6 @@ private:
     struct Channel
     {
         double highpass = 0.0, lowpass = 0.0;
-        std::array<double, (size_t) verbityStorage()> lines {};
         double feedback[rows] {}, previous[rows] {};
         double steps[7] {};
         double x = 0.0; // this sample's input, kept for the network step
@@ -67,6 +66,8 @@ private:
 
     double sampleRate = 44100.0;
     Channel ch[2];
+    // Both channels' lines interleaved: one step touches the same place in each.
+    std::array<double, 2 * (size_t) verbityStorage()> lines {};
     std::array<int, numLines> lineStart {};
     std::array<int, numLines> linePos {};
     std::array<int, numLines> lineLen {};
