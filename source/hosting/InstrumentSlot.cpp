@@ -110,7 +110,9 @@ void InstrumentSlot::load(const juce::PluginDescription& d, const juce::MemoryBl
     window.reset();
     loading = true;
     pendingDesc = d;
-    if (&state != &pendingState)
+    if (state.isEmpty())
+        pendingState.reset(); // JUCE 7's assignment passes a null pointer to memcpy for an empty block
+    else if (&state != &pendingState)
         pendingState = state;
     const int token = ++loadToken;
     status = "Carico " + d.name + "...";
@@ -189,6 +191,11 @@ void InstrumentSlot::prepare(double rate, int n)
     blockSize = frames;
     if (instance != nullptr)
     {
+        // An active VST3 instance that already reports the new rate and size skips its
+        // preparation and keeps buffers sized for the old block; releasing it first makes
+        // prepareToPlay take effect.
+        if (instance->getSampleRate() != rate || instance->getBlockSize() != frames)
+            instance->releaseResources();
         instance->setRateAndBufferSizeDetails(rate, frames);
         instance->prepareToPlay(rate, frames);
     }

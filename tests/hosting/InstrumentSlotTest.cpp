@@ -295,3 +295,23 @@ TEST(InstrumentSlot, GestureStartsAreRecordedAndEndsIgnored)
     params[2]->endChangeGesture();
     EXPECT_EQ(slot.touchCount.load(), 2);
 }
+
+// An active instance asked for a larger block must really be prepared for it: the audio path
+// hands it blocks of the new size (the sanitizer build sees an overrun otherwise).
+TEST(InstrumentSlot, RepreparingALoadedInstrumentSizesItForTheNewBlock)
+{
+    qzd::InstrumentSlot slot;
+    slot.prepare(48000.0, 64);
+    Outcome o;
+    ASSERT_TRUE(loadAndWait(slot, qzhosting::describe(qzhosting::synthBundle()), o));
+    slot.prepare(44100.0, 2048);
+    ASSERT_EQ(slot.scratch.getNumSamples(), 2048);
+
+    juce::AudioBuffer<float> view(slot.scratch.getArrayOfWritePointers(), 2, 2048);
+    view.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 127), 0);
+    slot.instance->processBlock(view, midi);
+    EXPECT_GT(view.getMagnitude(0, 1024, 1024), 0.01f);
+    EXPECT_EQ(slot.instance->getSampleRate(), 44100.0);
+}

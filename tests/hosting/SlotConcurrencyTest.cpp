@@ -57,7 +57,7 @@ TEST(SlotConcurrency, AudioPathNeverWaitsWhileInstrumentsComeAndGo)
     std::atomic<bool> stop { false };
     std::thread audioThread([&]
     {
-        while (!stop.load() && getenv("NOAUDIO") == nullptr)
+        while (!stop.load())
             audio.renderOneBlock();
     });
 
