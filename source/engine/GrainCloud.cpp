@@ -85,6 +85,7 @@ void SlotReader::cloud(float& left, float& right, double step, const Params& par
     float sumL = 0.0f, sumR = 0.0f;
     if (grainsOn > 0)
     {
+        const FrameSource src(*sample);
         const bool ownLoop = sample->hasOwnLoop();
         const double loopEndFrame = (double) sample->loopEnd;
         const double loopLength = (double) (sample->loopEnd - sample->loopStart);
@@ -93,7 +94,7 @@ void SlotReader::cloud(float& left, float& right, double step, const Params& par
             if (!g.on)
                 continue;
             const float w = g.window();
-            const StereoValue v = readInside(*sample, g.gpos);
+            const StereoValue v = src.read(g.gpos);
             if (g.reverse)
                 g.gpos -= g.step;
             else

@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sg
 {
 struct StereoValue
@@ -12,39 +16,109 @@ struct StereoValue
     float left = 0.0f, right = 0.0f;
 };
 
-inline float catmullRomValue(float p0, float p1, float p2, float p3, float t) noexcept
+[[gnu::always_inline]] inline float catmullRomValue(float p0, float p1, float p2, float p3, float t) noexcept
 {
     return (((0.5f * (p3 - p0) + 1.5f * (p1 - p2)) * t + (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3)) * t
             + 0.5f * (p2 - p0)) * t
            + p1;
 }
 
-// The level at a fractional position, or silence unless 0 <= position < frames - 1.
-inline StereoValue readInside(const Sample& s, double position) noexcept
+// Catmull-Rom of four interior frames starting at d (frame i - 1), before the scale. The stereo
+// form runs both channels in one vector with the very same operations in the same order.
+[[gnu::always_inline]] inline StereoValue interiorFrames(const int16_t* d, bool stereo, float t) noexcept
 {
     StereoValue v;
-    if (!(position >= 0.0 && position < (double) (s.frames - 1)))
-        return v;
-    const double fl = std::floor(position);
-    const auto i = (int64_t) fl;
-    if (i < 1 || i + 2 >= s.frames)
+#if defined(__SSE2__)
+    if (stereo)
     {
-        s.read(position, v.left, v.right);
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128 x = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16)); // p0 p1 (L R)
+        const __m128 y = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(raw, raw), 16)); // p2 p3 (L R)
+        const __m128 p0 = _mm_movelh_ps(x, x), p1 = _mm_movehl_ps(x, x);
+        const __m128 p2 = _mm_movelh_ps(y, y), p3 = _mm_movehl_ps(y, y);
+        const __m128 tv = _mm_set1_ps(t);
+        const __m128 c3 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p3, p0)),
+                                     _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(p1, p2)));
+        const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(p0, _mm_mul_ps(_mm_set1_ps(2.5f), p1)),
+                                                _mm_mul_ps(_mm_set1_ps(2.0f), p2)),
+                                     _mm_mul_ps(_mm_set1_ps(0.5f), p3));
+        const __m128 c1 = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p2, p0));
+        const __m128 r = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, tv), c2), tv), c1), tv), p1);
+        alignas(16) float out[4];
+        _mm_store_ps(out, r);
+        v.left = out[0];
+        v.right = out[1];
         return v;
     }
-    const float t = (float) (position - fl);
-    const float k = s.scale;
-    if (s.channels == 2)
+#endif
+    if (stereo)
     {
-        const int16_t* d = s.data.data() + 2 * (i - 1);
-        v.left = catmullRomValue(d[0] * k, d[2] * k, d[4] * k, d[6] * k, t);
-        v.right = catmullRomValue(d[1] * k, d[3] * k, d[5] * k, d[7] * k, t);
+        v.left = catmullRomValue(d[0], d[2], d[4], d[6], t);
+        v.right = catmullRomValue(d[1], d[3], d[5], d[7], t);
     }
     else
-    {
-        const int16_t* d = s.data.data() + (i - 1);
-        v.left = v.right = catmullRomValue(d[0] * k, d[1] * k, d[2] * k, d[3] * k, t);
-    }
+        v.left = v.right = catmullRomValue(d[0], d[1], d[2], d[3], t);
     return v;
 }
+
+// Frames i with 1 <= i and i + 2 < frames have all four neighbours: (i - 1) below this limit.
+[[gnu::always_inline]] inline int64_t interiorLimit(int64_t frames) noexcept { return frames > 3 ? frames - 3 : 0; }
+
+// The level at a fractional position, or silence unless 0 <= position < frames - 1. The
+// interpolation is linear in the four frames, so the scale is applied once to its result.
+[[gnu::always_inline]] inline StereoValue readInside(const Sample& s, double position) noexcept
+{
+    StereoValue v;
+    const auto i = (int64_t) position; // the floor wherever the fast path is taken (position >= 1)
+    if ((uint64_t) (i - 1) >= (uint64_t) interiorLimit(s.frames))
+    {
+        if (position >= 0.0 && position < (double) (s.frames - 1))
+            s.read(position, v.left, v.right);
+        return v;
+    }
+    const bool stereo = s.channels == 2;
+    v = interiorFrames(s.data.data() + (stereo ? 2 : 1) * (i - 1), stereo, (float) (position - (double) i));
+    v.left *= s.scale;
+    v.right *= s.scale;
+    return v;
+}
+
+// The fields of one sample a per-frame loop reads, loaded once ahead of the loop.
+struct FrameSource
+{
+    const Sample* sample;
+    const int16_t* data;
+    float scale;
+    int64_t frames;
+    bool stereo;
+
+    explicit FrameSource(const Sample& s) noexcept
+        : sample(&s), data(s.data.data()), scale(s.scale), frames(s.frames), stereo(s.channels == 2)
+    {
+    }
+
+    // Grains jump around the sample: ask for the frames a grain reads next well before it needs them.
+    [[gnu::always_inline]] void prefetchAhead(double position, double step) const noexcept
+    {
+        const auto ahead = (int64_t) (position + 64.0 * step);
+        if (ahead >= 0 && ahead < frames)
+            __builtin_prefetch(data + (stereo ? 2 * ahead : ahead));
+    }
+
+    [[gnu::always_inline]] StereoValue read(double position) const noexcept
+    {
+        StereoValue v;
+        const auto i = (int64_t) position;
+        if ((uint64_t) (i - 1) >= (uint64_t) interiorLimit(frames))
+        {
+            if (position >= 0.0 && position < (double) (frames - 1))
+                sample->read(position, v.left, v.right);
+            return v;
+        }
+        v = interiorFrames(data + (stereo ? 2 : 1) * (i - 1), stereo, (float) (position - (double) i));
+        v.left *= scale;
+        v.right *= scale;
+        return v;
+    }
+};
 } // namespace sg

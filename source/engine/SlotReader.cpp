@@ -32,18 +32,17 @@ void Grain::begin(int32_t length) noexcept
     on = true;
     age = 0;
     len = length;
+    const double c = std::cos(2.0 * kPi / (double) length);
     winCos = 1.0;
-    winSin = 0.0;
-    const double w = 2.0 * kPi / (double) length;
-    rotCos = std::cos(w);
-    rotSin = std::sin(w);
+    winPrev = c; // cos of the step before age 0
+    winTwiceCos = 2.0 * c;
 }
 
 void Grain::advanceWindow() noexcept
 {
-    const double c = winCos * rotCos - winSin * rotSin;
-    winSin = winSin * rotCos + winCos * rotSin;
-    winCos = c;
+    const double next = winTwiceCos * winCos - winPrev;
+    winPrev = winCos;
+    winCos = next;
 }
 
 uint16_t rhythmPattern(int choice) noexcept
@@ -347,12 +346,13 @@ void SlotReader::stretch(float& left, float& right, double step, const Params& p
     float sumL = 0.0f, sumR = 0.0f;
     if (grainsOn > 0)
     {
+        const FrameSource src(*sample);
         for (auto& g : grains)
         {
             if (!g.on)
                 continue;
             const float w = g.window();
-            const StereoValue v = readInside(*sample, g.gpos);
+            const StereoValue v = src.read(g.gpos);
             sumL += v.left * w;
             sumR += v.right * w;
             g.gpos += g.step;

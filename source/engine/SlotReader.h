@@ -29,8 +29,8 @@ struct Grain
     int32_t age = 0;
     float gainL = 1.0f;
     float gainR = 1.0f;
-    double winCos = 1.0, winSin = 0.0; // cos and sin of 2 pi age / len
-    double rotCos = 1.0, rotSin = 0.0; // rotation by 2 pi / len
+    // cos(2 pi age / len) by the recurrence c[n + 1] = 2 cos(2 pi / len) c[n] - c[n - 1]
+    double winCos = 1.0, winPrev = 1.0, winTwiceCos = 2.0;
 
     void begin(int32_t length) noexcept;
     float window() const noexcept { return (float) (0.5 - 0.5 * winCos); }

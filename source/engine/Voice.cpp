@@ -251,6 +251,7 @@ void Voice::clearFilters() noexcept
 {
     resetFilterStates();
     filterCountdown = synthCountdown = 0;
+    mainOctaves = synthOctaves = std::numeric_limits<double>::quiet_NaN();
     released = false;
     fading = false;
     fadeLevel = 1.0f;

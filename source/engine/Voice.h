@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 namespace sg
 {
@@ -149,6 +150,10 @@ struct Voice
     SvfCoefs hpCoefs, lpCoefs, secondCoefs, synthCoefs;
     LadderCoefs ladderCoefs, synthLadderCoefs;
     int32_t filterCountdown = 0, synthCountdown = 0;
+    // The inputs the filter coefficients were last computed from; NaN forces a computation.
+    double mainOctaves = std::numeric_limits<double>::quiet_NaN(), synthOctaves = mainOctaves;
+    int32_t mainType = -1;
+    float mainReso = 0.0f, synthDampingSet = 0.0f, synthResonanceSet = 0.0f;
     float morphWeightsAt = -1.0f, morphCos = 1.0f, morphSin = 0.0f; // weights of the last morph position
 
     bool isActive() const noexcept { return ampEnv.stage != Envelope::idle; }

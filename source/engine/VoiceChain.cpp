@@ -85,6 +85,11 @@ void Voice::updateSynthCoefs(const FrameContext& ctx, float e) noexcept
     const Params& p = *ctx.params;
     const double octaves = ctx.cutoffOctaves + ctx.log2SynthCutoff + (noteB - 60) * p.bKey / 12.0
                            + e * p.bEnv * 6.0 + p.bVel * 2.0 * (velocity - 0.7);
+    if (octaves == synthOctaves && ctx.synthDamping == synthDampingSet && ctx.synthResonance == synthResonanceSet)
+        return;
+    synthOctaves = octaves;
+    synthDampingSet = ctx.synthDamping;
+    synthResonanceSet = ctx.synthResonance;
     const double fc = limitCutoff(std::exp2(octaves), sampleRate);
     synthG = (float) std::tan(kPi * fc / sampleRate);
     synthCoefs.set(synthG, ctx.synthDamping);
@@ -103,12 +108,16 @@ void Voice::updateMainCoefs(const FrameContext& ctx, float e) noexcept
     const Params& p = *ctx.params;
     const double octaves = ctx.cutoffOctaves + ctx.log2Cutoff + (note - 60) * p.fKey / 12.0 + e * p.fEnv * 6.0
                            + p.fVel * 2.0 * (velocity - 0.7);
+    hpCoefs = ctx.hpCoefs;
+    hpBypass = ctx.hpBypass;
+    if (octaves == mainOctaves && p.fType == mainType && p.reso == mainReso)
+        return; // same cutoff as last time: the coefficients stand
+    mainOctaves = octaves;
+    mainType = p.fType;
+    mainReso = p.reso;
     const double fc = limitCutoff(std::exp2(octaves), sampleRate);
     lpG = (float) std::tan(kPi * fc / sampleRate);
     lpBypass = fc >= 0.44 * sampleRate && p.fType == 0 && p.reso <= 0.02f;
-    hpCoefs = ctx.hpCoefs;
-    hpG = ctx.hpCoefs.a2 / ctx.hpCoefs.a1;
-    hpBypass = ctx.hpBypass;
     lpCoefs.set(lpG, ctx.mainDamping);
     secondCoefs.set(lpG, kSqrt2);
     ladderCoefs.set(lpG, ctx.ladderResonance);
@@ -117,33 +126,50 @@ void Voice::updateMainCoefs(const FrameContext& ctx, float e) noexcept
 void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noexcept
 {
     const Params& p = *ctx.params;
-    float* ch[2] = { &l, &r };
-    for (int c = 0; c < 2; ++c)
+    if (!hpBypass)
     {
-        float x = *ch[c];
-        if (!hpBypass)
-            x = hpState[c].process(x, hpCoefs).high;
-        if (!lpBypass)
+        l = hpState[0].process(l, hpCoefs).high;
+        r = hpState[1].process(r, hpCoefs).high;
+    }
+    if (lpBypass)
+        return;
+    if (p.fModel == 1 && p.fType == 0)
+    {
+        if (p.fSlope == 1)
         {
-            if (p.fModel == 1 && p.fType == 0)
-            {
-                if (p.fSlope == 1)
-                    x = ladderState[c].process(x, ladderCoefs);
-                else
-                    x = std::tanh(1.2f * svfState[0][c].process(x, lpCoefs).low) / 1.2f;
-            }
-            else
-            {
-                const SvfOut o = svfState[0][c].process(x, lpCoefs);
-                x = p.fType == 1 ? o.band * lpCoefs.k : (p.fType == 2 ? o.high : o.low);
-                if (p.fSlope == 1)
-                {
-                    const SvfOut o2 = svfState[1][c].process(x, secondCoefs);
-                    x = p.fType == 2 ? o2.high : o2.low;
-                }
-            }
+            l = ladderState[0].process(l, ladderCoefs);
+            r = ladderState[1].process(r, ladderCoefs);
         }
-        *ch[c] = x;
+        else
+        {
+            l = std::tanh(1.2f * svfState[0][0].process(l, lpCoefs).low) / 1.2f;
+            r = std::tanh(1.2f * svfState[0][1].process(r, lpCoefs).low) / 1.2f;
+        }
+        return;
+    }
+    const SvfOut ol = svfState[0][0].process(l, lpCoefs);
+    const SvfOut orr = svfState[0][1].process(r, lpCoefs);
+    if (p.fType == 1)
+    {
+        l = ol.band * lpCoefs.k;
+        r = orr.band * lpCoefs.k;
+    }
+    else if (p.fType == 2)
+    {
+        l = ol.high;
+        r = orr.high;
+    }
+    else
+    {
+        l = ol.low;
+        r = orr.low;
+    }
+    if (p.fSlope == 1)
+    {
+        const SvfOut sl = svfState[1][0].process(l, secondCoefs);
+        const SvfOut sr = svfState[1][1].process(r, secondCoefs);
+        l = p.fType == 2 ? sl.high : sl.low;
+        r = p.fType == 2 ? sr.high : sr.low;
     }
 }
 
