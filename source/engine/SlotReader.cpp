@@ -1,6 +1,7 @@
 #include "engine/SlotReader.h"
 
 #include "engine/SampleRead.h"
+#include "engine/SlotReaderFrame.h"
 #include "engine/Tables.h"
 
 #include <algorithm>
@@ -156,163 +157,6 @@ void SlotReader::setupReverse(double startFrame, double rateOfEngine) noexcept
     gateOpen = true;
     gateLeft = -1;
     tailLeft = 0;
-}
-
-float SlotReader::fadeGain(double x) const noexcept
-{
-    const bool backward = dir < 1;
-    if (loopOn || reverseNote)
-    {
-        if (fadeIn > 1.0 && !reverseNote)
-            return (float) std::min((backward ? end - x : x - start) / fadeIn, 1.0);
-        return 1.0f;
-    }
-    const double travelled = backward ? end - x : x - start;
-    const double remaining = backward ? x - start : end - x;
-    double g = fadeIn > 1.0 ? std::clamp(travelled / fadeIn, 0.0, 1.0) : 1.0;
-    if (fadeOut > 1.0)
-        g *= std::clamp(remaining / fadeOut, 0.0, 1.0);
-    return (float) g;
-}
-
-void SlotReader::wrap(double& p, int32_t& d) noexcept
-{
-    const bool forward = d > 0;
-    if (loopOn)
-    {
-        if (forward && p >= loopEnd)
-            p = p - loopEnd + loopStart + loopXfade;
-        else if (!forward && p <= loopStart)
-            p = loopEnd - loopXfade - (loopStart - p);
-        return;
-    }
-    if (dirMode == dir::pingPong)
-    {
-        if (p >= end)
-        {
-            p = end - (p - end);
-            d = -1;
-        }
-        else if (p <= start)
-        {
-            p = start + (start - p);
-            d = +1;
-        }
-        return;
-    }
-    if (forward && sampleLoop)
-    {
-        const double length = (double) (sample->loopEnd - sample->loopStart);
-        while (p >= (double) sample->loopEnd)
-            p -= length;
-        return;
-    }
-    if (reverseNote)
-    {
-        if (p <= 0.0)
-        {
-            p = 0.0;
-            finished = true;
-        }
-        return;
-    }
-    if ((forward && p >= end) || (!forward && p <= start))
-        finished = true;
-}
-
-void SlotReader::classic(float& left, float& right, double step, double pitch) noexcept
-{
-    if (finished)
-    {
-        left = right = 0.0f;
-        return;
-    }
-    StereoValue v = readInside(*sample, pos);
-
-    if (loopOn)
-    {
-        const bool forward = dir > 0;
-        const double x0 = loopEnd - loopXfade;
-        const double x1 = loopStart + loopXfade;
-        if ((forward && pos > x0) || (!forward && pos < x1))
-        {
-            const double into = forward ? pos - x0 : x1 - pos;
-            const StereoValue w = readInside(*sample, forward ? into + loopStart : loopEnd - into);
-            const double angle = into / loopXfade * (kPi * 0.5);
-            const auto c = (float) std::cos(angle), s = (float) std::sin(angle);
-            v.left = v.left * c + w.left * s;
-            v.right = v.right * c + w.right * s;
-        }
-    }
-
-    if (sample2 != nullptr && sample2 != sample && blend > 0.001f)
-    {
-        const StereoValue w = readInside(*sample2, pos2);
-        v.left = v.left * (1.0f - blend) + w.left * blend;
-        v.right = v.right * (1.0f - blend) + w.right * blend;
-    }
-
-    const float g = fadeGain(pos);
-    left = v.left * g;
-    right = v.right * g;
-
-    pos += step * dir;
-    wrap(pos, dir);
-
-    if (sample2 != nullptr)
-    {
-        pos2 += dir * pitch * rate2;
-        if (sample2->hasOwnLoop() && pos2 >= sample2->loopEnd)
-        {
-            const double length = (double) (sample2->loopEnd - sample2->loopStart);
-            while (pos2 >= sample2->loopEnd)
-                pos2 -= length;
-        }
-        if (pos2 < 0.0)
-            pos2 = 0.0;
-    }
-}
-
-void SlotReader::tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,
-                      float sprayMod, double syncFrames, float grainMix) noexcept
-{
-    left = right = 0.0f;
-    if (sample == nullptr)
-        return;
-    const double step = rate * pitch;
-    switch (mode)
-    {
-        case mode::stretch: stretch(left, right, step, params, rng); break;
-        case mode::grani: cloud(left, right, step, params, rng, sprayMod, syncFrames); break;
-        case mode::slice: slice(left, right, step, params, tempo, rng); break;
-        case mode::ritmo: ritmo(left, right, step, params, tempo, rng); break;
-        default:
-        {
-            const float m = std::clamp(grainMix, 0.0f, 1.0f);
-            if (m < 1.0f)
-            {
-                float l = 0.0f, r = 0.0f;
-                classic(l, r, step, pitch);
-                left = l * (1.0f - m);
-                right = r * (1.0f - m);
-            }
-            else if (!finished)
-            {
-                pos += dir * step;
-                wrap(pos, dir);
-            }
-            if (m > 0.0f)
-            {
-                float l = 0.0f, r = 0.0f;
-                cloud(l, r, step, params, rng, sprayMod, syncFrames);
-                left += l * m;
-                right += r * m;
-            }
-            break;
-        }
-    }
-    left *= gain;
-    right *= gain;
 }
 
 Grain* SlotReader::freeGrain() noexcept
@@ -505,15 +349,6 @@ void SlotReader::ritmo(float& left, float& right, double step, const Params& par
     else
         gate = std::max(gate - (float) (1.0 / (0.004 * engineRate)), 0.0f);
     addTail(left, right, step);
-}
-
-bool SlotReader::isDone() const noexcept
-{
-    if (sample == nullptr)
-        return true;
-    if (mode == mode::slice || mode == mode::ritmo)
-        return false;
-    return finished && grainsOn == 0 && tailLeft <= 0;
 }
 
 float SlotReader::viewPosition() const noexcept

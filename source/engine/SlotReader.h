@@ -130,3 +130,6 @@ private:
     Grain* freeGrain() noexcept;
 };
 } // namespace sg
+
+// The per-frame member functions are inline: the voice chain calls them for every frame.
+#include "engine/SlotReaderFrame.h"

@@ -3,6 +3,8 @@
 // sample, fade, reverse swell, gain and pan.
 #include "engine/Voice.h"
 
+#include "engine/SlotReaderFrame.h"
+
 #include <algorithm>
 #include <cmath>
 
