@@ -3,6 +3,7 @@
 // sample, fade, reverse swell, gain and pan.
 #include "engine/Voice.h"
 
+#include "engine/FastMath.h"
 #include "engine/SlotReaderFrame.h"
 
 #include <algorithm>
@@ -208,8 +209,10 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
             if (m != morphWeightsAt)
             {
                 morphWeightsAt = m;
-                morphCos = std::cos(m * (float) (kPi * 0.5));
-                morphSin = std::sin(m * (float) (kPi * 0.5));
+                double c = 1.0, sn = 0.0;
+                quarterCosSin(m, c, sn);
+                morphCos = (float) c;
+                morphSin = (float) sn;
             }
             weightA = morphCos;
             weightB = morphSin;
@@ -231,9 +234,9 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
         ownPitch = true;
     }
     const double drift = (wowA != 0.0f || wowB != 0.0f) ? driftValue() : 0.0;
-    const double ratioA = (wowA == 0.0f && !ownPitch) ? ctx.pitchRatio : std::exp2((wowA * drift + offset) / 12.0);
+    const double ratioA = (wowA == 0.0f && !ownPitch) ? ctx.pitchRatio : fastExp2((wowA * drift + offset) / 12.0);
     const double ratioB =
-        (wowB == 0.0f && !ownPitch) ? ctx.pitchRatio : std::exp2((wowB * drift * 1.1 + offset) / 12.0);
+        (wowB == 0.0f && !ownPitch) ? ctx.pitchRatio : fastExp2((wowB * drift * 1.1 + offset) / 12.0);
 
     const float grainMix = granular ? 1.0f : p.grain;
     float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;

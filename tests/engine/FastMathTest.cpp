@@ -1,0 +1,24 @@
+#include "engine/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(FastMath, AgreesWithTheLibraryWellWithinFloatPrecision)
+{
+    double worstExp = 0.0, worstTrig = 0.0;
+    for (int i = -4000; i <= 4000; ++i)
+    {
+        const double y = i * 0.01; // -40 .. 40 octaves, far beyond any pitch the chain asks for
+        worstExp = std::max(worstExp, std::abs(sg::fastExp2(y) / std::exp2(y) - 1.0));
+    }
+    for (int i = 0; i <= 10000; ++i)
+    {
+        const double m = i / 10000.0;
+        double c = 0.0, s = 0.0;
+        sg::quarterCosSin(m, c, s);
+        worstTrig = std::max({ worstTrig, std::abs(c - std::cos(m * M_PI / 2)), std::abs(s - std::sin(m * M_PI / 2)) });
+    }
+    EXPECT_LT(worstExp, 1e-8);
+    EXPECT_LT(worstTrig, 1e-9);
+}
