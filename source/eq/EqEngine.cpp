@@ -338,13 +338,15 @@ void Engine::process(float* left, float* right, int n, const Settings& s) noexce
 {
     const int channels = right != nullptr ? 2 : 1;
     const double target = std::pow(10.0, s.out / 20.0);
-    if (outGain < 0.0)
-        outGain = target;
     const double drive = s.drive < 0.0f ? 0.0 : std::min(1.0, (double) s.drive) * 0.25;
 
     for (int start = 0; start < n; start += subBlock)
     {
         const int m = std::min(subBlock, n - start);
+        // Checked per sub-block, not per block: after a reset in mid-block the gain must restart at its target,
+        // not ramp up from the negative marker through a phase inversion.
+        if (outGain < 0.0)
+            outGain = target;
         int active[numBands];
         int activeCount = 0;
         for (int b = 0; b < numBands; ++b)
