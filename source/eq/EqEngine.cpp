@@ -1,6 +1,7 @@
 #include "eq/EqEngine.h"
 
 #include "eq/BandDesign.h"
+#include "eq/BandKernels.h"
 #include "eq/SteepBell.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ constexpr double harmonicWeights[3][4] = {
     { 0.7, 0.6, 0.15, 0.1 },
 };
 
-constexpr int bankMemory = 0, lowpassMemory = 16, cutMemory = 18, steepMemory = 26;
-constexpr int harmonicMs = 42, harmonicPrevSum = 43, harmonicPrevOut = 44;
 
 bool isCut(int type) noexcept
 {
@@ -44,51 +43,6 @@ double smoothLog(double value, double target, double k) noexcept
 bool movedSinceDesign(double value, double designed) noexcept
 {
     return std::abs(value - designed) > 1e-4 * designed;
-}
-
-// A chain of band-pass sections whose gain moves with each sample by the drive: positive samples pass a little
-// louder than negative ones, more so the louder they are.
-double runBank(Engine::BandState& st, double s, double drive, double* mem) noexcept
-{
-    for (int i = 0; i < st.bankCount; ++i)
-    {
-        double e = st.bankGain[i];
-        if (drive != 0.0)
-            e = std::min(1.0, std::abs(e * (1.0 + drive * s / (std::abs(s) + 1.0))));
-        double* z = mem + bankMemory + 2 * i;
-        const double y = e * s + z[0];
-        z[0] = z[1] - st.bankA1[i] * y;
-        z[1] = -st.bankA2[i] * y - e * s;
-        s = y;
-    }
-    return s;
-}
-
-double runSections(const BQ* sections, int count, double x, double* mem) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        x = sections[i].run(x, mem + 2 * i);
-    return x;
-}
-
-// Chebyshev polynomials of the band signal normalised to its running amplitude: a sine yields its harmonics.
-double harmonicSample(Engine::BandState& st, double f, double* mem) noexcept
-{
-    double& ms = mem[harmonicMs];
-    ms += (f * f - ms) * st.msCoef;
-    const double amp = std::sqrt(2.0 * ms);
-    const double u = amp > 1e-9 ? std::clamp(f / amp, -1.0, 1.0) : 0.0;
-    const double v = u * u;
-    const double t2 = 2.0 * v - 1.0;
-    const double t3 = (4.0 * v - 3.0) * u;
-    const double t4 = 8.0 * v * v - 8.0 * v + 1.0;
-    const double t5 = ((16.0 * v - 20.0) * v + 5.0) * u;
-    const double* w = st.harmonicWeight;
-    const double hsum = amp * (w[0] * t2 + w[1] * t3 + w[2] * t4 + w[3] * t5);
-    const double y = hsum - mem[harmonicPrevSum] + st.dcCoef * mem[harmonicPrevOut];
-    mem[harmonicPrevSum] = hsum;
-    mem[harmonicPrevOut] = y;
-    return y;
 }
 
 double softKneeOver(double level) noexcept
@@ -275,64 +229,30 @@ void Engine::prepareBand(BandState& st, const Band& b, const Settings& s, int n,
     st.dirty = false;
 }
 
-void Engine::processBand(BandState& st, const Band& b, double* frame, int channels, double kMix, double kGain,
-                         double drive) noexcept
+namespace
 {
-    st.mix += (st.mixTarget - st.mix) * kMix;
-
-    if (isCut(st.type))
+// Applies the smoothed output gain and stores the floats; false if a sample was not finite (it is written as 0).
+bool writeOutput(const Pair* frames, float* left, float* right, int m, double target, double kGain,
+                 double& outGain) noexcept
+{
+    bool finite = true;
+    for (int i = 0; i < m; ++i)
     {
-        if (st.cutCount < 1)
-            return;
-        for (int c = 0; c < channels; ++c)
+        outGain += (target - outGain) * kGain;
+        for (int c = 0; c < (right != nullptr ? 2 : 1); ++c)
         {
-            const double x = frame[c];
-            const double y = runSections(st.cut, st.cutCount, x, st.memory[c] + cutMemory);
-            frame[c] = x + (y - x) * st.mix;
-        }
-        return;
-    }
-
-    st.gainMinus1 += (st.gainMinus1Target - st.gainMinus1) * kGain;
-    const double* w = st.harmonicWeight;
-    const bool harmonics = w[0] + w[1] + w[2] + w[3] > 1e-6;
-    const bool precisa = isPrecisaBell(st);
-    double sum = 0.0;
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const double x = frame[c];
-        double* mem = st.memory[c];
-        double band, wet;
-        if (precisa)
-        {
-            band = runBank(st, x, 0.0, mem);
-            wet = runSections(st.steep, st.steepCount, x, mem + steepMemory);
-        }
-        else
-        {
-            if (st.type == bandType::bell)
-                band = runBank(st, x, drive, mem);
-            else
+            double y = outGain * frames[i][c];
+            if (! std::isfinite(y))
             {
-                const double low = st.lowpass.run(x, mem + lowpassMemory);
-                band = st.type == bandType::lowShelf ? low : x - low;
+                y = 0.0;
+                finite = false;
             }
-            wet = x + st.gainMinus1 * band;
+            (c == 0 ? left : right)[i] = (float) y;
         }
-        if (harmonics)
-            wet += harmonicSample(st, (st.gainMinus1 + 1.0) * band, mem);
-        frame[c] = x + (wet - x) * st.mix;
-        sum += band * band;
     }
-
-    if (b.dyn)
-    {
-        const double mean = sum / channels;
-        const double coef = mean > st.env ? st.attackCoef : st.releaseCoef;
-        st.env = coef * st.env + (1.0 - coef) * mean;
-    }
+    return finite;
 }
+} // namespace
 
 void Engine::process(float* left, float* right, int n, const Settings& s) noexcept
 {
@@ -347,33 +267,21 @@ void Engine::process(float* left, float* right, int n, const Settings& s) noexce
         // not ramp up from the negative marker through a phase inversion.
         if (outGain < 0.0)
             outGain = target;
-        int active[numBands];
-        int activeCount = 0;
+
+        Pair frames[subBlock];
+        for (int i = 0; i < m; ++i)
+            frames[i] = Pair { left[start + i], right != nullptr ? right[start + i] : 0.0 };
+
         for (int b = 0; b < numBands; ++b)
         {
             prepareBand(bands[b], s.bands[b], s, m, dynChange[b]);
             if (bands[b].active)
-                active[activeCount++] = b;
+                runBandKernel(bands[b], s.bands[b].dyn, frames, m, channels, kMixPerSample, kGainPerSample, drive);
         }
 
-        for (int i = start; i < start + m; ++i)
-        {
-            double frame[2] = { left[i], right != nullptr ? right[i] : 0.0f };
-            for (int a = 0; a < activeCount; ++a)
-                processBand(bands[active[a]], s.bands[active[a]], frame, channels, kMixPerSample, kGainPerSample,
-                            drive);
-            outGain += (target - outGain) * kGainPerSample;
-            for (int c = 0; c < channels; ++c)
-            {
-                double y = outGain * frame[c];
-                if (! std::isfinite(y))
-                {
-                    y = 0.0;
-                    resetRequested = true;
-                }
-                (c == 0 ? left : right)[i] = (float) y;
-            }
-        }
+        if (! writeOutput(frames, left + start, right != nullptr ? right + start : nullptr, m, target, kGainPerSample,
+                          outGain))
+            resetRequested = true;
 
         for (int b = 0; b < numBands; ++b)
         {

@@ -62,9 +62,6 @@ public:
 
 private:
     void prepareBand(BandState& st, const Band& b, const Settings& s, int n, std::atomic<float>& change) noexcept;
-    void processBand(BandState& st, const Band& b, double* frame, int channels, double kMix, double kGain,
-                     double drive) noexcept;
-
     void design(BandState& st) const noexcept;
     double detectorChange(BandState& st, const Band& b, double scale) const noexcept;
     void updateHarmonics(BandState& st, const Band& b, int n) const noexcept;
