@@ -82,42 +82,6 @@ Pair lesserOf(Pair a, Pair b) noexcept
 #endif
 }
 
-// Section gains of the AIRWINDOWS bank: positive samples pass a little louder than negative ones, more so the
-// louder they are; worked out for the whole sub-block before the recursion needs them. The gain is positive and
-// the drive at most 0.25, so the product is positive and needs no absolute value.
-void drivenGains(double gain, double drive, const Block& v, Block& e, int m) noexcept
-{
-    const Pair one = pairOf(1.0), g = pairOf(gain), d = pairOf(drive);
-    for (int i = 0; i < m; ++i)
-        e[i] = lesserOf(g * (one + d * v[i] / (absOf(v[i]) + one)), one);
-}
-
-// A chain of band-pass sections e (1 - z^-2) / (1 + a1 z^-1 + a2 z^-2), section by section over the sub-block.
-template <bool Driven>
-void runBank(const Engine::BandState& st, int sections, Block& v, int m, double drive, Memory mem) noexcept
-{
-    for (int k = 0; k < sections; ++k)
-    {
-        Block e;
-        if constexpr (Driven)
-            drivenGains(st.bankGain[k], drive, v, e, m);
-        else
-            std::fill(e, e + m, pairOf(st.bankGain[k]));
-        const Pair a1 = pairOf(st.bankA1[k]), a2 = pairOf(st.bankA2[k]);
-        Pair z0 = mem.load(bankMemory + 2 * k), z1 = mem.load(bankMemory + 2 * k + 1);
-        for (int i = 0; i < m; ++i)
-        {
-            const Pair es = e[i] * v[i];
-            const Pair y = es + z0;
-            z0 = z1 - a1 * y;
-            z1 = -a2 * y - es;
-            v[i] = y;
-        }
-        mem.store(bankMemory + 2 * k, z0);
-        mem.store(bankMemory + 2 * k + 1, z1);
-    }
-}
-
 // Chebyshev polynomials of the band signal normalised to its running amplitude: a sine yields its harmonics.
 double harmonicSample(Engine::BandState& st, double f, double* mem) noexcept
 {
@@ -153,39 +117,176 @@ void runCut(Engine::BandState& st, Pair* x, int m, double kMix) noexcept
     st.mix = mix;
 }
 
-// The band signal (what the detector hears and the gain scales) and, for the PRECISA bell, the bell's output.
-template <Kind K, bool Driven>
-void bandSignals(Engine::BandState& st, const Pair* x, int m, double drive, Block& band, Block& bell) noexcept
+// A section held in registers for one sub-block: coefficients and both channels' memory.
+struct Section
 {
-    const Memory mem { st };
-    std::copy(x, x + m, band);
-    if constexpr (K == Kind::precisaBell)
+    Pair b0, b1, b2, a1, a2, z0, z1;
+
+    Section(const BQ& q, Memory mem, int index) noexcept
+        : b0(pairOf(q.b0)), b1(pairOf(q.b1)), b2(pairOf(q.b2)), a1(pairOf(q.a1)), a2(pairOf(q.a2)),
+          z0(mem.load(index)), z1(mem.load(index + 1))
     {
-        runBank<false>(st, 1, band, m, 0.0, mem);
+    }
+
+    Pair run(Pair in) noexcept
+    {
+        const Pair y = b0 * in + z0;
+        z0 = b1 * in - a1 * y + z1;
+        z1 = b2 * in - a2 * y;
+        return y;
+    }
+
+    void storeTo(Memory mem, int index) const noexcept
+    {
+        mem.store(index, z0);
+        mem.store(index + 1, z1);
+    }
+};
+
+// One band-pass section g (1 - z^-2) / (1 + a1 z^-1 + a2 z^-2) of the bank, held in registers for one sub-block.
+struct BandPassSection
+{
+    Pair gain, a1, a2, z0, z1;
+
+    BandPassSection(const Engine::BandState& st, Memory mem, int k) noexcept
+        : gain(pairOf(st.bankGain[k])), a1(pairOf(st.bankA1[k])), a2(pairOf(st.bankA2[k])),
+          z0(mem.load(bankMemory + 2 * k)), z1(mem.load(bankMemory + 2 * k + 1))
+    {
+    }
+
+    Pair run(Pair s) noexcept
+    {
+        const Pair es = gain * s;
+        const Pair y = es + z0;
+        z0 = z1 - a1 * y;
+        z1 = -a2 * y - es;
+        return y;
+    }
+
+    void storeTo(Memory mem, int k) const noexcept
+    {
+        mem.store(bankMemory + 2 * k, z0);
+        mem.store(bankMemory + 2 * k + 1, z1);
+    }
+};
+
+// What each band kind computes per frame: the band signal (what the detector hears and the gain scales) and the
+// wet signal. Every stage reads only its own state and its input, so one band over a whole sub-block gives
+// exactly the frame-by-frame result, and the processor can overlap the recursions of neighbouring frames.
+template <bool High>
+struct Shelf
+{
+    Section lowpass;
+    Shelf(Engine::BandState& st, Memory mem) noexcept : lowpass(st.lowpass, mem, lowpassMemory) {}
+    void run(Pair in, Pair gainMinus1, Pair& band, Pair& wet) noexcept
+    {
+        const Pair low = lowpass.run(in);
+        band = High ? in - low : low;
+        wet = in + gainMinus1 * band;
+    }
+    void storeTo(Memory mem) const noexcept { lowpass.storeTo(mem, lowpassMemory); }
+};
+
+// The PRECISA bell as designed in this program: two steep sections, in registers.
+struct PrecisaBell
+{
+    BandPassSection detector;
+    Section first, second;
+    PrecisaBell(Engine::BandState& st, Memory mem) noexcept
+        : detector(st, mem, 0), first(st.steep[0], mem, steepMemory), second(st.steep[1], mem, steepMemory + 2)
+    {
+    }
+    void run(Pair in, Pair, Pair& band, Pair& wet) noexcept
+    {
+        band = detector.run(in);
+        wet = second.run(first.run(in));
+    }
+    void storeTo(Memory mem) const noexcept
+    {
+        detector.storeTo(mem, 0);
+        first.storeTo(mem, steepMemory);
+        second.storeTo(mem, steepMemory + 2);
+    }
+};
+
+// Any other count of steep sections: the bell's output is worked out section by section beforehand.
+struct PrecisaBellAnyOrder
+{
+    BandPassSection detector;
+    Block bell;
+    int frame = 0;
+    PrecisaBellAnyOrder(Engine::BandState& st, Memory mem, const Pair* x, int m) noexcept : detector(st, mem, 0)
+    {
         std::copy(x, x + m, bell);
         for (int k = 0; k < st.steepCount; ++k)
             runSection(st.steep[k], bell, m, mem, steepMemory + 2 * k);
     }
-    else if constexpr (K == Kind::airwindowsBell)
-        runBank<Driven>(st, 3, band, m, drive, mem);
-    else
+    void run(Pair in, Pair, Pair& band, Pair& wet) noexcept
     {
-        runSection(st.lowpass, band, m, mem, lowpassMemory);
-        if constexpr (K == Kind::highShelf)
-            for (int i = 0; i < m; ++i)
-                band[i] = x[i] - band[i];
+        band = detector.run(in);
+        wet = bell[frame++];
     }
+    void storeTo(Memory mem) const noexcept { detector.storeTo(mem, 0); }
+};
+
+// Section gains of the AIRWINDOWS bank for a whole sub-block, before the recursion needs them: the divisions then
+// run back to back instead of waiting on one another down the chain of sections.
+void drivenGains(double gain, double drive, const Block& v, Block& e, int m) noexcept
+{
+    const Pair one = pairOf(1.0), g = pairOf(gain), d = pairOf(drive);
+    for (int i = 0; i < m; ++i)
+        e[i] = lesserOf(g * (one + d * v[i] / (absOf(v[i]) + one)), one);
 }
 
-// Going band by band, and inside a band section by section, gives exactly the frame-by-frame result: every stage
-// reads only its own state and its input.
-template <Kind K, bool Driven>
-void runTone(Engine::BandState& st, bool dynamic, Pair* x, int m, int channels, double kMix, double kGain,
-             double drive) noexcept
+// The AIRWINDOWS bell: its bank runs section by section over the sub-block beforehand (the same arithmetic as
+// Bank::run frame by frame, in an order that keeps the divider busy).
+template <bool Driven>
+struct AirwindowsBell
 {
-    Block band, bell;
-    bandSignals<K, Driven>(st, x, m, drive, band, bell);
+    Block band;
+    int frame = 0;
 
+    AirwindowsBell(Engine::BandState& st, Memory mem, double drive, const Pair* x, int m) noexcept
+    {
+        std::copy(x, x + m, band);
+        for (int k = 0; k < 3; ++k)
+        {
+            Block e;
+            if constexpr (Driven)
+                drivenGains(st.bankGain[k], drive, band, e, m);
+            else
+                std::fill(e, e + m, pairOf(st.bankGain[k]));
+            const Pair a1 = pairOf(st.bankA1[k]), a2 = pairOf(st.bankA2[k]);
+            Pair z0 = mem.load(bankMemory + 2 * k), z1 = mem.load(bankMemory + 2 * k + 1);
+            for (int i = 0; i < m; ++i)
+            {
+                const Pair es = e[i] * band[i];
+                const Pair y = es + z0;
+                z0 = z1 - a1 * y;
+                z1 = -a2 * y - es;
+                band[i] = y;
+            }
+            mem.store(bankMemory + 2 * k, z0);
+            mem.store(bankMemory + 2 * k + 1, z1);
+        }
+    }
+
+    void run(Pair in, Pair gainMinus1, Pair& b, Pair& wet) noexcept
+    {
+        b = band[frame++];
+        wet = in + gainMinus1 * b;
+    }
+
+    void storeTo(Memory) const noexcept {}
+};
+
+// One tone band over the sub-block: the filter gives each frame's band signal (what the detector hears and the
+// gain scales) and wet signal; then come the smoothed wet amount and gain, the harmonics, the blend and the
+// detector. Every stage reads only its own state and its input, so this equals the frame-by-frame result.
+template <typename Filter>
+void runTone(Engine::BandState& st, Filter filter, bool dynamic, Pair* x, int m, int channels, double kMix,
+             double kGain) noexcept
+{
     const double* w = st.harmonicWeight;
     const bool harmonics = w[0] + w[1] + w[2] + w[3] > 1e-6;
     double mix = st.mix, gainMinus1 = st.gainMinus1, env = st.env;
@@ -196,22 +297,24 @@ void runTone(Engine::BandState& st, bool dynamic, Pair* x, int m, int channels, 
         mix += (mixTarget - mix) * kMix;
         gainMinus1 += (gainTarget - gainMinus1) * kGain;
         const Pair in = x[i];
-        Pair wet = K == Kind::precisaBell ? bell[i] : in + pairOf(gainMinus1) * band[i];
+        Pair band, wet;
+        filter.run(in, pairOf(gainMinus1), band, wet);
         if (harmonics)
             for (int c = 0; c < channels; ++c)
-                wet[c] += harmonicSample(st, (gainMinus1 + 1.0) * band[i][c], st.memory[c]);
+                wet[c] += harmonicSample(st, (gainMinus1 + 1.0) * band[c], st.memory[c]);
         x[i] = in + (wet - in) * mix;
         if (dynamic)
         {
-            double sum = band[i][0] * band[i][0];
+            double sum = band[0] * band[0];
             if (channels == 2)
-                sum += band[i][1] * band[i][1];
+                sum += band[1] * band[1];
             const double mean = sum / channels;
             const double coef = mean > env ? st.attackCoef : st.releaseCoef;
             env = coef * env + (1.0 - coef) * mean;
         }
     }
 
+    filter.storeTo(Memory { st });
     st.mix = mix;
     st.gainMinus1 = gainMinus1;
     st.env = env;
@@ -221,25 +324,30 @@ void runTone(Engine::BandState& st, bool dynamic, Pair* x, int m, int channels, 
 void runBandKernel(Engine::BandState& st, bool dynamic, Pair* frames, int m, int channels, double kMix, double kGain,
                    double drive) noexcept
 {
+    const Memory mem { st };
     switch (kindOf(st))
     {
         case Kind::cut:
             runCut(st, frames, m, kMix);
             break;
         case Kind::lowShelf:
-            runTone<Kind::lowShelf, false>(st, dynamic, frames, m, channels, kMix, kGain, drive);
+            runTone(st, Shelf<false>(st, mem), dynamic, frames, m, channels, kMix, kGain);
             break;
         case Kind::highShelf:
-            runTone<Kind::highShelf, false>(st, dynamic, frames, m, channels, kMix, kGain, drive);
+            runTone(st, Shelf<true>(st, mem), dynamic, frames, m, channels, kMix, kGain);
             break;
         case Kind::precisaBell:
-            runTone<Kind::precisaBell, false>(st, dynamic, frames, m, channels, kMix, kGain, drive);
+            if (st.steepCount == 2)
+                runTone(st, PrecisaBell(st, mem), dynamic, frames, m, channels, kMix, kGain);
+            else
+                runTone(st, PrecisaBellAnyOrder(st, mem, frames, m), dynamic, frames, m, channels, kMix, kGain);
             break;
         case Kind::airwindowsBell:
             if (drive != 0.0)
-                runTone<Kind::airwindowsBell, true>(st, dynamic, frames, m, channels, kMix, kGain, drive);
+                runTone(st, AirwindowsBell<true>(st, mem, drive, frames, m), dynamic, frames, m, channels, kMix, kGain);
             else
-                runTone<Kind::airwindowsBell, false>(st, dynamic, frames, m, channels, kMix, kGain, drive);
+                runTone(st, AirwindowsBell<false>(st, mem, drive, frames, m), dynamic, frames, m, channels, kMix,
+                        kGain);
             break;
     }
 }
