@@ -283,9 +283,9 @@ struct AirwindowsBell
 // One tone band over the sub-block: the filter gives each frame's band signal (what the detector hears and the
 // gain scales) and wet signal; then come the smoothed wet amount and gain, the harmonics, the blend and the
 // detector. Every stage reads only its own state and its input, so this equals the frame-by-frame result.
-template <typename Filter>
-void runTone(Engine::BandState& st, Filter filter, bool dynamic, Pair* x, int m, int channels, double kMix,
-             double kGain) noexcept
+template <typename Filter, bool Settled>
+void runToneFrames(Engine::BandState& st, Filter& filter, bool dynamic, Pair* x, int m, int channels, double kMix,
+                   double kGain) noexcept
 {
     const double* w = st.harmonicWeight;
     const bool harmonics = w[0] + w[1] + w[2] + w[3] > 1e-6;
@@ -294,8 +294,11 @@ void runTone(Engine::BandState& st, Filter filter, bool dynamic, Pair* x, int m,
 
     for (int i = 0; i < m; ++i)
     {
-        mix += (mixTarget - mix) * kMix;
-        gainMinus1 += (gainTarget - gainMinus1) * kGain;
+        if constexpr (! Settled)
+        {
+            mix += (mixTarget - mix) * kMix;
+            gainMinus1 += (gainTarget - gainMinus1) * kGain;
+        }
         const Pair in = x[i];
         Pair band, wet;
         filter.run(in, pairOf(gainMinus1), band, wet);
@@ -318,6 +321,25 @@ void runTone(Engine::BandState& st, Filter filter, bool dynamic, Pair* x, int m,
     st.mix = mix;
     st.gainMinus1 = gainMinus1;
     st.env = env;
+}
+
+// A smoother whose next step leaves it where it is has reached its resting value for good.
+bool atRest(double value, double target, double k) noexcept
+{
+    return value + (target - value) * k == value;
+}
+
+// One tone band over the sub-block: the filter gives each frame's band signal (what the detector hears and the
+// gain scales) and wet signal; then come the smoothed wet amount and gain, the harmonics, the blend and the
+// detector. Every stage reads only its own state and its input, so this equals the frame-by-frame result.
+template <typename Filter>
+void runTone(Engine::BandState& st, Filter filter, bool dynamic, Pair* x, int m, int channels, double kMix,
+             double kGain) noexcept
+{
+    if (atRest(st.mix, st.mixTarget, kMix) && atRest(st.gainMinus1, st.gainMinus1Target, kGain))
+        runToneFrames<Filter, true>(st, filter, dynamic, x, m, channels, kMix, kGain);
+    else
+        runToneFrames<Filter, false>(st, filter, dynamic, x, m, channels, kMix, kGain);
 }
 } // namespace
 

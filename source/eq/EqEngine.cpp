@@ -75,6 +75,7 @@ void Engine::prepare(double newSampleRate)
     kShapeFull = smoothingFactor(subBlock, 0.03);
     kSteepGainFull = smoothingFactor(subBlock, 0.003);
     kHarmonicFull = smoothingFactor(subBlock, 0.02);
+    dcCoefForRate = 1.0 - 94.24777960769379 / sampleRate; // a DC blocker corner near 15 Hz
     resetAll();
 }
 
@@ -133,7 +134,14 @@ double Engine::detectorChange(BandState& st, const Band& b, double scale) const 
 
 void Engine::updateHarmonics(BandState& st, const Band& b, int n) const noexcept
 {
+    st.dcCoef = dcCoefForRate;
     const double amt = b.harmonics ? std::clamp(b.amount / 100.0, 0.0, 1.0) * 0.6 : 0.0;
+    const double* w = st.harmonicWeight;
+    if (amt == 0.0 && w[0] == 0.0 && w[1] == 0.0 && w[2] == 0.0 && w[3] == 0.0)
+    {
+        std::fill(st.harmonicTarget, st.harmonicTarget + 4, 0.0);
+        return; // the generator is silent and stays so
+    }
     const double base = st.type == bandType::highShelf ? 1.5 * st.freq : st.freq;
     const int row = std::clamp(b.colour, 0, 2);
     bool moving = false;
@@ -152,7 +160,6 @@ void Engine::updateHarmonics(BandState& st, const Band& b, int n) const noexcept
     // The generator only runs while some weight is above 1e-6, and only then needs its coefficients.
     if (amt > 0.0 || moving)
         st.msCoef = 1.0 - std::exp(-1.0 / (std::max(2.0 / st.freq, 0.003) * sampleRate));
-    st.dcCoef = 1.0 - 94.24777960769379 / sampleRate;
 }
 
 void Engine::prepareBand(BandState& st, const Band& b, const Settings& s, int n, std::atomic<float>& change) noexcept

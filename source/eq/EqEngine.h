@@ -70,5 +70,6 @@ private:
 
     double kMixPerSample = 0.0, kGainPerSample = 0.0;
     double kShapeFull = 0.0, kSteepGainFull = 0.0, kHarmonicFull = 0.0; // for a full sub-block
+    double dcCoefForRate = 0.999;
 };
 } // namespace qeq
