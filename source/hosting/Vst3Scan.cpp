@@ -45,12 +45,13 @@ void Vst3Scan::finish(std::unique_ptr<Vst3Scan> scan, int timeoutMs)
 {
     if (scan == nullptr)
         return;
+    const auto state = scan->shared; // run() lets go of its own hold as it ends
     scan->signalThreadShouldExit();
     if (scan->waitForThreadToExit(timeoutMs))
         return;
     {
-        const juce::ScopedLock sl(scan->shared->lock);
-        scan->shared->owner = nullptr;
+        const juce::ScopedLock sl(state->lock);
+        state->owner = nullptr;
     }
     keepUntilEnded(std::move(scan));
 }
@@ -109,5 +110,6 @@ void Vst3Scan::run()
     }
     shared->save();
     shared->notifyOwner();
+    shared.reset(); // an unfinished scan kept after its catalogue frees the state now
 }
 } // namespace qzd

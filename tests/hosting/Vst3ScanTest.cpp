@@ -4,6 +4,7 @@
 #include "HostingSupport.h"
 #include "support/MessageLoop.h"
 #include "hosting/PluginCatalog.h"
+#include "hosting/Vst3Scan.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +200,40 @@ TEST(Vst3Scan, CrashingPluginIsBlacklistedByTheNextScan)
         EXPECT_TRUE(savedListHolds("PLUGIN", "file", good.getFullPathName())) << good.getFileName();
     EXPECT_FALSE(savedListHolds("PLUGIN", "file", crash.getFullPathName()));
     EXPECT_FALSE(guardFile().loadFileAsString().contains(crash.getFullPathName()));
+}
+
+// A scan still inside a plug-in when its catalogue stops waiting is neither killed nor left
+// with freed memory: it finishes on the state it shares, and tells no one.
+TEST(Vst3Scan, ScanOutlivingItsWaitKeepsWhatItNeeds)
+{
+    qzhosting::clearHome();
+    const auto hang = qzhosting::installBundle(QZ_FIXTURE_HANG_SO);
+    auto state = std::make_shared<qzd::CatalogState>();
+    juce::ChangeBroadcaster owner;
+    ChangeCounter counter;
+    owner.addChangeListener(&counter);
+    state->owner = &owner;
+
+    auto scan = std::make_unique<qzd::Vst3Scan>(state);
+    scan->startThread(juce::Thread::Priority::low);
+    ASSERT_TRUE(qztest::pumpUntil([&]
+    {
+        const juce::ScopedLock sl(state->lock);
+        return state->scanName == hang.getFullPathName();
+    }, 5000));
+    juce::Thread::sleep(100);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    qzd::Vst3Scan::finish(std::move(scan), 200);
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
+    EXPECT_EQ(state->owner, nullptr);
+
+    std::weak_ptr<qzd::CatalogState> watched = state;
+    state.reset();
+    EXPECT_FALSE(watched.expired()); // the running scan holds it
+    ASSERT_TRUE(qztest::pumpUntil([&] { return watched.expired(); }, 10000));
+    qztest::pumpFor(50);
+    EXPECT_EQ(counter.changes, 0);
+    EXPECT_TRUE(savedListHolds("PLUGIN", "file", hang.getFullPathName()));
+    owner.removeChangeListener(&counter);
 }
