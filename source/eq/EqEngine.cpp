@@ -248,13 +248,14 @@ bool writeOutput(const Pair* frames, float* left, float* right, int m, double ta
         outGain += (target - outGain) * kGain;
         for (int c = 0; c < (right != nullptr ? 2 : 1); ++c)
         {
-            double y = outGain * frames[i][c];
+            // Checked after the conversion: a finite double beyond the float range would become an infinite sample.
+            float y = (float) (outGain * frames[i][c]);
             if (! std::isfinite(y))
             {
-                y = 0.0;
+                y = 0.0f;
                 finite = false;
             }
-            (c == 0 ? left : right)[i] = (float) y;
+            (c == 0 ? left : right)[i] = y;
         }
     }
     return finite;

@@ -149,6 +149,7 @@ struct NonFiniteCase
     const char* name;
     float value;
     bool inRight;
+    float outDb = 0;
 };
 
 // After a non-finite sample the engine must be exactly a fresh engine from the next sub-block on.
@@ -159,10 +160,13 @@ TEST(Engine, NonFiniteInputResetsAndLaterBlocksAreClean)
         { "NaN right", std::numeric_limits<float>::quiet_NaN(), true },
         { "+inf left", std::numeric_limits<float>::infinity(), false },
         { "-inf right", -std::numeric_limits<float>::infinity(), true },
+        // Finite in double precision, but beyond what a float output can hold.
+        { "largest float, raised", std::numeric_limits<float>::max(), false, 24 },
     };
-    const auto s = busySettings();
     for (const auto& c : cases)
     {
+        auto s = busySettings();
+        s.out = c.outDb;
         SCOPED_TRACE(c.name);
         qeq::Engine engine, fresh;
         engine.prepare(sr);
