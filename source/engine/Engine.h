@@ -202,5 +202,30 @@ private:
     void stepGenerator() noexcept;
     void stepArpeggiator() noexcept;
     void stepCells() noexcept;
+
+    // Generator steps (Generator.cpp).
+    struct StepPitch;
+    bool continueSeed(Seed& s) noexcept;
+    void takeSeedStep(Seed& s, int64_t step) noexcept;
+    double stepTime(int64_t step) noexcept;
+    bool sequencePitch(Seed& s, StepPitch& pitch) noexcept;
+    int mutateDegree(const Seed& s, int index, int degree) noexcept;
+    void randomPitch(const Seed& s, StepPitch& pitch) noexcept;
+    int drawInterval() noexcept;
+    int snapToScale(int note, int root) const noexcept;
+    bool applyRandomNoteOctaveRest(const Seed& s, StepPitch& pitch) noexcept;
+    void drawEchoVoice(const Seed& s, VoiceStart& vs) noexcept;
+    void scheduleStep(double t, float v, VoiceStart& vs) noexcept;
+    bool scheduleEffectHit(double t, float v, VoiceStart& vs) noexcept;
+    bool scheduleReverse(double t, float v, VoiceStart& vs) noexcept;
+    void scheduleEcho(double t, float v, VoiceStart& vs) noexcept;
+    void queueEcho(double startBeat, const VoiceStart& vs) noexcept;
+
+    // Arpeggiator and cells (ArpCells.cpp).
+    int64_t arpStepIndex(double a) const noexcept;
+    int arpIndex(uint64_t counter, int total) noexcept;
+    void evolveCells(int width) noexcept;
+    bool cellBaseNote(int& base) const noexcept;
+    void playCellColumn(int column, int base, double divisionBeats) noexcept;
 };
 } // namespace sg
