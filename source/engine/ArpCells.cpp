@@ -63,11 +63,15 @@ bool cellLives(int rule, bool alive, int neighbours) noexcept
 // ---- arpeggiator ------------------------------------------------------------------------------
 
 // The division index of the current beat; an odd step waits "arpSwing" half-divisions.
+// The beat can sit a rounding error below a boundary that the tolerance already counts as
+// reached; that step is 0 into its division, never before it, or an unswung odd step would
+// be skipped.
 int64_t Engine::arpStepIndex(double a) const noexcept
 {
     const double x = beat / a;
     const auto j = (int64_t) std::floor(x + 1e-9);
-    if ((j & 1) != 0 && x - (double) j < 0.5 * params.arpSwing)
+    const double into = std::max(0.0, x - (double) j);
+    if ((j & 1) != 0 && into < 0.5 * params.arpSwing)
         return j - 1;
     return j;
 }
