@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -40,24 +41,33 @@ TEST(Glitch, WithoutProbabilityTheSignalPassesUntouched)
     EXPECT_EQ(out.r, in.r);
 }
 
-TEST(Glitch, ReplaysTheSliceJustPlayedForwardsOrBackwards)
+TEST(Glitch, ReplaysTheSliceJustPlayedForwardsBackwardsOrSlowingToAHalt)
 {
-    // 120 BPM at 48 kHz: a 1/16 grid step and slice are 6000 samples each.
+    // 120 BPM at 48 kHz: a 1/16 grid step and slice are 6000 samples each. Each case gives
+    // the source of the sample p into a step that started at sample 'step'.
     struct Case
     {
-        float reverse;
-        bool backwards;
+        const char* what;
+        float reverse, stop;
+        std::function<double(double step, double p)> source;
     };
-    for (const Case c : { Case { 0.0f, false }, Case { 1.0f, true } })
+    const Case cases[] {
+        { "forwards", 0.0f, 0.0f, [](double step, double p) { return step - 6000.0 + p; } },
+        { "reversed", 1.0f, 0.0f, [](double step, double p) { return step - 1.0 - p; } },
+        // The rate falls linearly from 1 to 0 over the step: offset p - p(p - 1) / 2T.
+        { "tape stop", 0.0f, 1.0f, [](double step, double p) { return step - 6000.0 + p - p * (p - 1.0) / 12000.0; } },
+    };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.backwards ? "reversed" : "forwards");
+        SCOPED_TRACE(c.what);
         sg::Glitch g;
         g.prepare(sr);
         sg::Glitch::Settings s;
         s.on = true;
         s.probability = 1.0f;
-        s.stutter = s.pitch = s.stop = 0.0f;
+        s.stutter = s.pitch = 0.0f;
         s.reverse = c.reverse;
+        s.stop = c.stop;
         s.mix = 1.0f;
         auto out = ramp(30000);
         const auto in = out;
@@ -66,9 +76,9 @@ TEST(Glitch, ReplaysTheSliceJustPlayedForwardsOrBackwards)
         // Mid-step, with the mix envelope settled and away from the 2 ms edge fades.
         for (size_t i : { 15000u, 16000u, 20000u })
         {
-            const size_t stepStart = i / 6000 * 6000, p = i - stepStart;
-            const size_t source = c.backwards ? stepStart - 1 - p : stepStart - 6000 + p;
-            EXPECT_NEAR(out.l[i], in.l[source], 1e-4f) << i;
+            const size_t step = i / 6000 * 6000;
+            const double source = c.source((double) step, (double) (i - step));
+            EXPECT_NEAR(out.l[i], (float) source * 1e-5f, 2e-5f) << i;
         }
     }
 }
