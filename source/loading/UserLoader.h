@@ -5,6 +5,7 @@
 #include "loading/UserFile.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <functional>
@@ -35,9 +36,30 @@ public:
 
     void run() override;
 
+    // Cancels the running load and any list waiting to start, without waiting: a delivery of
+    // the abandoned run is then no longer current.
+    void abandon();
+
+    // A run is going or a newer list waits for the previous run to end.
+    bool isBusy() const;
+    // The list a further addition should extend: the waiting one, else the one last started.
+    const juce::Array<UserFile>& latestList() const;
+    // False for the delivery of a run that was abandoned or overtaken by a newer list.
+    bool isCurrent() const;
+
     Completion onDone;                  // set once by the owner; copied into each delivery
     std::atomic<float> progress { 1.0f };
     juce::Array<UserFile> files;        // written only while the thread is stopped
+
+private:
+    class Restarter;
+    void startPendingWhenIdle();
+
+    juce::Array<UserFile> pending;      // the next list, started once the thread has ended
+    bool hasPending = false;
+    int generation = 0;                 // raised by every load and abandon (message thread)
+    int startedGeneration = 0;          // the generation of the run started last
+    std::unique_ptr<juce::Timer> restarter;
 
     JUCE_DECLARE_NON_COPYABLE(UserLoader)
 };

@@ -1,0 +1,104 @@
+// The part of the state that is not held in parameters: selections, the cell grid, the user
+// file lists and the per-sample overrides, as the value tree "EXTRA".
+#include "sorvel/SorvelProcessor.h"
+
+#include "sorvel/OverrideText.h"
+
+namespace
+{
+const juce::Identifier extraId { "EXTRA" };
+const juce::Identifier userTag { "USER" };
+const juce::Identifier fileTag { "F" };
+const juce::Identifier overrideTag { "OV" };
+const juce::Identifier slotProp { "slot" };
+const juce::Identifier setProp { "set" };
+const juce::Identifier dataProp { "data" };
+const juce::Identifier pathProp { "path" };
+const juce::Identifier noteProp { "note" };
+constexpr int maxSelection = 1023;
+
+juce::ValueTree userTree(int slot, const juce::Array<qzsg::UserFile>& files)
+{
+    juce::ValueTree user(userTag, { { slotProp, slot } });
+    for (const auto& f : files)
+        user.appendChild(juce::ValueTree(fileTag, { { pathProp, f.path }, { noteProp, f.note } }), nullptr);
+    return user;
+}
+
+juce::Array<qzsg::UserFile> readUserList(const juce::ValueTree& user, int capacity)
+{
+    juce::Array<qzsg::UserFile> list;
+    for (const auto& f : user)
+    {
+        if (list.size() >= capacity)
+            break;
+        const int note = f.hasProperty(noteProp) ? qzsg::leadingInteger(f.getProperty(noteProp).toString()) : -1;
+        list.add({ f.getProperty(pathProp).toString(), note });
+    }
+    return list;
+}
+
+bool sameList(const juce::Array<qzsg::UserFile>& a, const juce::Array<qzsg::UserFile>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.getReference(i).path != b.getReference(i).path || a.getReference(i).note != b.getReference(i).note)
+            return false;
+    return true;
+}
+
+int readSelection(const juce::ValueTree& extra, const juce::Identifier& id)
+{
+    return juce::jlimit(0, maxSelection, qzsg::leadingInteger(extra.getProperty(id).toString()));
+}
+} // namespace
+
+juce::ValueTree QZSorvelProcessor::extraState() const
+{
+    juce::ValueTree extra(extraId);
+    extra.setProperty("sel0", selectedSample[0].load(), nullptr);
+    extra.setProperty("sel1", selectedSample[1].load(), nullptr);
+    extra.setProperty("cells", qzsg::cellsToText(engine.cellsShown), nullptr);
+    for (int s = 0; s < numSlots; ++s)
+        extra.appendChild(userTree(s, userFiles[(size_t) s]), nullptr);
+    for (int set = 0; set < 3; ++set)
+        extra.appendChild(juce::ValueTree(overrideTag, { { setProp, set },
+                                                         { dataProp, qzsg::overridesToText(sampleOverrides[set][0],
+                                                                                           sampleOverrides[set][1]) } }),
+                          nullptr);
+    return extra;
+}
+
+void QZSorvelProcessor::applyExtraState(const juce::ValueTree& extra)
+{
+    if (!extra.isValid())
+        return;
+    selectedSample[0] = readSelection(extra, "sel0");
+    selectedSample[1] = readSelection(extra, "sel1");
+
+    if (qzsg::cellsFromText(extra.getProperty("cells").toString(), engine.cellsPattern))
+        ++engine.cellsPatternVersion;
+
+    for (int set = 0; set < 3; ++set)
+        clearOverrides(set);
+
+    for (const auto& child : extra)
+    {
+        if (child.hasType(overrideTag))
+        {
+            const int set = juce::jlimit(0, 2, qzsg::leadingInteger(child.getProperty(setProp).toString()));
+            qzsg::overridesFromText(child.getProperty(dataProp).toString(), sampleOverrides[set][0],
+                                    sampleOverrides[set][1]);
+        }
+        else if (child.hasType(userTag))
+        {
+            const int s = qzsg::leadingInteger(child.getProperty(slotProp).toString()) > 0 ? 1 : 0;
+            auto list = readUserList(child, maxUserFiles);
+            if (sameList(list, userFiles[(size_t) s]))
+                continue;
+            keepOverrides[s] = true;
+            userLoaders[(size_t) s]->load(list);
+        }
+    }
+}

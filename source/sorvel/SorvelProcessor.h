@@ -1,0 +1,166 @@
+#pragma once
+// The built-in Sorvel instrument as an audio processor: it owns the parameter tree, the sample
+// engine, the effect chain, the two slots' sample maps and loaders, and the small values its
+// editor and the host read.
+#include "loading/LibraryHolder.h"
+#include "loading/UserFile.h"
+#include "loading/UserLoader.h"
+#include "sorvel/StandIns.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QZSorvelProcessor : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    static constexpr int numSlots = 2;
+    static constexpr int numVoices = 64;
+    static constexpr int maxUserFiles = 1024;
+    static constexpr int ringSize = 8192;
+    static constexpr int overrideSize = 1024;
+    // Set 0 overrides library samples, set 1 slot A's own map, set 2 slot B's.
+    using OverrideSet = std::atomic<float>[2][overrideSize];
+
+    // A replaced map waits here until the audio thread can no longer reach it.
+    struct Retired
+    {
+        std::shared_ptr<sg::KeyMap> map;
+        int64_t retiredAt = 0; // blockCounter when it was taken out of use
+    };
+
+    QZSorvelProcessor();
+    ~QZSorvelProcessor() override;
+
+    const juce::String getName() const override { return "QZ-Sorvel"; }
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 8.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram.load(); }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Controller 1 (the modulation wheel) on "morph", every other controller unmapped.
+    void resetMidiMap();
+
+    // Sample sources of the two slots (message thread).
+    void addUserFiles(int slot, const juce::Array<juce::File>& files);
+    void setExternalMap(int slot, std::shared_ptr<sg::KeyMap> map);
+
+    // Everything of the state that is not a parameter, as the child "EXTRA".
+    juce::ValueTree extraState() const;
+    void applyExtraState(const juce::ValueTree& extra);
+
+    // Frees every retired map the audio thread can no longer reach (the timer's work).
+    void releaseRetiredMaps();
+
+    // A random sound, and the undo of the last one.
+    void dice();
+    void undoDice();
+
+    // One override set as the engine reads it: 1024 gains in dB, then 1024 tunings in cents.
+    const std::atomic<float>* overrideSet(int set) const { return &sampleOverrides[set][0][0]; }
+
+    // Position of the first ranged parameter with this identifier, -1 when there is none.
+    int parameterIndex(const juce::String& id) const;
+
+    juce::AudioProcessorValueTreeState apvts;
+    std::atomic<int> currentProgram { 16 };
+    juce::SharedResourcePointer<qzsg::LibraryHolder> libraryHolder;
+    std::atomic<float> outPeak[2] {};
+    std::atomic<float> hostBpm { 120.0f };
+    std::atomic<float> beatPos { 0.0f };
+    std::atomic<int> activeVoices { 0 };
+    std::atomic<bool> hostPlaying { false };
+    juce::MidiKeyboardState keyboardState;
+    float outRing[ringSize] {};
+    std::atomic<int> outRingWrite { 0 };
+    std::atomic<float> sampleOverrides[3][2][overrideSize] {};
+    std::atomic<int> selectedSample[2] {};
+    std::atomic<int> libraryChanges { 0 };
+    juce::AudioBuffer<float>* liveInput = nullptr;
+    std::atomic<float> laneGain[2] { { 1.0f }, { 1.0f } };
+    std::atomic<bool> sourceActive[2] { { true }, { true } };
+    // The host's names for the same two pairs of values.
+    std::atomic<bool> (&sourceAudible)[2] = sourceActive;
+    std::atomic<float> (&outputPeak)[2] = outPeak;
+    juce::String presetName;
+    std::atomic<int> learnCounter { 0 };
+    std::atomic<int> ccMap[128] {};
+    std::atomic<int> learnParam { -1 };
+    double sampleRate = 48000.0;
+    qzsg::SorvelEngine engine;
+    bool libraryAttached = false;
+    double lastHostPos = 0.0;
+    std::array<std::shared_ptr<sg::KeyMap>, 2> slotMaps;
+    std::atomic<const sg::KeyMap*> slotMapPtrs[2] { { nullptr }, { nullptr } };
+    // Each slot's user files as last requested; entries that failed to load are marked missing.
+    std::array<juce::Array<qzsg::UserFile>, 2> userFiles;
+    std::array<std::unique_ptr<qzsg::UserLoader>, 2> userLoaders;
+    std::vector<Retired> retired;
+    bool keepOverrides[2] { false, false };
+    std::atomic<int64_t> blockCounter { 0 };
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<juce::XmlElement> diceUndo;
+    qzsg::EffectChain effects;
+    juce::AudioBuffer<double> workIn, workOut;
+    juce::AudioBuffer<float> spareRight;
+
+    // The maps each voice may read, published by the audio thread at the end of every block
+    // (slot A's and slot B's source of the block in which the voice started; null when idle).
+    std::atomic<const sg::KeyMap*> voiceMaps[numVoices][2] {};
+
+private:
+    void timerCallback() override;
+    bool anyVoiceUses(const sg::KeyMap* map) const;
+    void installMap(int slot, std::shared_ptr<sg::KeyMap> map);
+    void onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded);
+    void carryOverridesByName(int slot, const sg::KeyMap* newMap);
+    void clearOverrides(int set);
+    juce::Array<qzsg::UserFile> listToExtend(int slot) const;
+
+    // Block processing pieces (audio thread).
+    struct BlockTime
+    {
+        double bpm = 120.0;
+        double beat = 0.0;
+    };
+    void ensureWorkBuffers(int n);
+    void attachLibrary();
+    void placeSources();
+    BlockTime placeClock();
+    void handleMidi(const juce::MidiMessageMetadata& event);
+    void handleNoteOn(int note, float velocity);
+    void handleNoteOff(int note);
+    void handleController(int controller, int value);
+    void silenceAll();
+    void releasePedal();
+    void releaseKey(int key);
+    void arpAdd(int note, float velocity);
+    void arpRemove(int note);
+    void learnAndApply(int controller, int value);
+    void addLiveInput(float* left, float* right, int n);
+    void publishVoiceState();
+
+    uint64_t seenSerial[numVoices] {};
+    bool voiceTagged[numVoices] {};
+    const sg::KeyMap* blockMaps[2] {};
+    int preparedBlockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QZSorvelProcessor)
+};

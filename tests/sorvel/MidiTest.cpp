@@ -1,0 +1,120 @@
+// MIDI into the instrument: learning controllers, the controller map driving parameters,
+// and the real-time rule of the block processing.
+#include "SorvelFixture.h"
+
+#include "support/AllocationCounter.h"
+
+using namespace sorveltest;
+
+namespace
+{
+struct Played
+{
+    QZSorvelProcessor p;
+    juce::AudioBuffer<float> buffer { 2, 512 };
+
+    Played() { p.prepareToPlay(48000.0, 512); }
+
+    void block(const juce::MidiBuffer& in, int n = 512)
+    {
+        juce::MidiBuffer midi(in);
+        buffer.setSize(buffer.getNumChannels(), n, false, false, true);
+        p.processBlock(buffer, midi);
+    }
+    void cc(int controller, int value, int channel = 1)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(channel, controller, value), 0);
+        block(midi);
+    }
+};
+} // namespace
+
+TEST(SorvelMidiLearn, ArmedParameterTakesTheNextLearnableController)
+{
+    Played t;
+    t.p.ccMap[1] = 12;
+    t.p.learnParam = 12;
+    const int counter = t.p.learnCounter.load();
+    t.cc(7, 127, 5); // any channel
+    EXPECT_EQ(t.p.ccMap[1].load(), -1); // the parameter loses its other controllers
+    EXPECT_EQ(t.p.ccMap[7].load(), 12);
+    EXPECT_EQ(t.p.learnParam.load(), -1);
+    EXPECT_EQ(t.p.learnCounter.load(), counter + 1);
+    EXPECT_EQ(t.p.getParameters()[12]->getValue(), 1.0f);
+
+    t.cc(7, 0);
+    EXPECT_EQ(t.p.getParameters()[12]->getValue(), 0.0f);
+    EXPECT_EQ(t.p.learnCounter.load(), counter + 1);
+}
+
+TEST(SorvelMidiLearn, ReservedControllersLeaveLearnArmed)
+{
+    for (int controller : { 0, 32, 64, 120, 121, 122, 123, 124, 125, 126, 127 })
+    {
+        Played t;
+        t.p.learnParam = 20;
+        const int counter = t.p.learnCounter.load();
+        t.cc(controller, 100);
+        EXPECT_EQ(t.p.learnParam.load(), 20) << controller;
+        EXPECT_EQ(t.p.learnCounter.load(), counter) << controller;
+        EXPECT_EQ(t.p.ccMap[controller].load(), -1) << controller;
+    }
+}
+
+TEST(SorvelMidiLearn, MappedControllersDriveTheirParameter)
+{
+    Played t;
+    const int morph = t.p.parameterIndex("morph");
+    t.cc(1, 127);
+    EXPECT_EQ(t.p.getParameters()[morph]->getValue(), 1.0f);
+    t.p.ccMap[0] = morph; // a loaded map may use controller 0 even though it cannot be learnt
+    t.cc(0, 0);
+    EXPECT_EQ(t.p.getParameters()[morph]->getValue(), 0.0f);
+    t.p.ccMap[5] = 100000; // an entry naming no parameter is ignored
+    t.cc(5, 64);
+}
+
+TEST(SorvelRealtime, BlocksAllocateNothingAfterPreparation)
+{
+    Played t;
+    t.p.setExternalMap(0, makeMap(12));
+    t.p.setExternalMap(1, makeMap(5));
+    juce::AudioBuffer<float> live(2, 512);
+    live.clear();
+    t.p.liveInput = &live;
+
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 3);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 64, 0.5f), 40);
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, 12000), 41);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 50);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, 90), 60);
+    midi.addEvent(juce::MidiMessage::noteOff(1, 60), 300);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 0), 400);
+    midi.addEvent(juce::MidiMessage::allNotesOff(1), 511);
+    t.p.learnParam = 30;
+    t.block(midi); // settles first-block work (clock placement)
+
+    for (int n : { 512, 1, 17, 256, 511, 0 })
+    {
+        juce::MidiBuffer copy(midi);
+        t.buffer.setSize(2, n, false, false, true);
+        qztest::AllocationCounter counter;
+        t.p.processBlock(t.buffer, copy);
+        EXPECT_EQ(counter.count(), 0) << "block of " << n;
+    }
+    t.p.liveInput = nullptr;
+}
+
+TEST(SorvelRealtime, BlocksLargerThanPreparedAndMonoOutputStillWork)
+{
+    Played t;
+    t.block({}, 4096);
+    juce::AudioBuffer<float> mono(1, 2048);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 5000); // beyond the block: handled at its end
+    t.p.processBlock(mono, midi);
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+        ASSERT_TRUE(std::isfinite(mono.getSample(0, i)));
+}
