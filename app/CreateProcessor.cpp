@@ -1,7 +1,8 @@
-// The application shell asks for one processor at start-up.
-#include "PlaceholderProcessor.h"
+// The application shell asks for one processor at start-up: the built-in instrument plays on
+// its own until the host processor exists.
+#include "sorvel/SorvelProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new qzd::PlaceholderProcessor();
+    return new QZSorvelProcessor();
 }

@@ -40,8 +40,11 @@ public:
     // the abandoned run is then no longer current.
     void abandon();
 
-    // A run is going or a newer list waits for the previous run to end.
+    // A run is going, its result has not been handed over yet, or a newer list waits for the
+    // previous run to end.
     bool isBusy() const;
+    // The owner has taken the result of the run started last.
+    void markDelivered() { awaitingDelivery = false; }
     // The list a further addition should extend: the waiting one, else the one last started.
     const juce::Array<UserFile>& latestList() const;
     // False for the delivery of a run that was abandoned or overtaken by a newer list.
@@ -57,6 +60,7 @@ private:
 
     juce::Array<UserFile> pending;      // the next list, started once the thread has ended
     bool hasPending = false;
+    bool awaitingDelivery = false;
     int generation = 0;                 // raised by every load and abandon (message thread)
     int startedGeneration = 0;          // the generation of the run started last
     std::unique_ptr<juce::Timer> restarter;

@@ -7,33 +7,11 @@
 #include "sorvel/ParamWrites.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
 constexpr double clockJumpBeats = 0.05;
-constexpr int stageIdle = 0;
-constexpr int stageRelease = 4;
-constexpr int arpCapacity = 32;
-
-template <typename Voice>
-bool isActive(const Voice& v) { return v.ampEnv.stage != stageIdle; }
-
-template <typename Voice>
-void enterRelease(Voice& v)
-{
-    v.released = true;
-    if (v.ampEnv.stage != stageIdle)
-    {
-        v.ampEnv.stage = stageRelease;
-        v.ampFrames = 0;
-    }
-    if (v.filterEnv.stage != stageIdle)
-    {
-        v.filterEnv.stage = stageRelease;
-        v.filterFrames = 0;
-    }
-}
+constexpr int arpCapacity = sg::Engine::kArpNotes;
 
 bool learnable(int controller) { return controller <= 119 && controller != 0 && controller != 32 && controller != 64; }
 } // namespace
@@ -47,7 +25,7 @@ void QZSorvelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     attachLibrary();
     keyboardState.processNextMidiBuffer(midi, 0, n, true);
 
-    engine.params = qzsg::readParams(apvts);
+    engine.params = qzsg::readParams(paramReader);
     placeSources();
     const auto time = placeClock();
 
@@ -75,18 +53,15 @@ void QZSorvelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     addLiveInput(left, right, n);
     beatPos = (float) engine.beat;
 
-    effects.process(left, right, n, buffer.getNumChannels() < 2, time.bpm, time.beat);
+    effects.process(left, right, n, sg::FxTime { time.bpm, time.beat }, buffer.getNumChannels() < 2);
+    publishOutput(n);
     publishVoiceState();
     blockCounter.fetch_add(1, std::memory_order_release);
 }
 
 void QZSorvelProcessor::ensureWorkBuffers(int n)
 {
-    // Only a block longer than every one before it reaches the allocations.
-    if (workIn.getNumSamples() < n)
-        workIn.setSize(2, n, false, false, true);
-    if (workOut.getNumSamples() < n || workOut.getNumChannels() != 2)
-        workOut.setSize(2, n, false, false, true);
+    // Only a block longer than every one before it reaches the allocation.
     if (spareRight.getNumSamples() < n || spareRight.getNumChannels() != 2)
         spareRight.setSize(2, n, false, false, true);
 }
@@ -114,7 +89,7 @@ void QZSorvelProcessor::placeSources()
     p.srcA = 1;
     p.genFx = 0.0f;
     p.srcB = -1;
-    sources.ovA = overrideSet(1);
+    sources.ovA = &sampleOverrides[1];
     float gain = laneGain[0].load();
 
     if (usableA && usableB)
@@ -128,7 +103,7 @@ void QZSorvelProcessor::placeSources()
         // Slot B plays in slot A's place, with its own settings and lane gain.
         p.slotA = p.slotB;
         sources.mapA = sources.mapB;
-        sources.ovA = overrideSet(2);
+        sources.ovA = &sampleOverrides[2];
         gain = laneGain[1].load();
     }
     else if (!usableA)
@@ -159,23 +134,9 @@ QZSorvelProcessor::BlockTime QZSorvelProcessor::placeClock()
 
     engine.bpm = tempo > 1.0 ? tempo : 120.0;
     if (!engine.synced || std::abs(position - engine.beat) > clockJumpBeats)
-    {
-        engine.beat = position;
-        const double g = sg::divisionBeats(engine.params.genDiv);
-        for (auto& seed : engine.seeds)
-            if (seed.active)
-                seed.nextStep = (int64_t) std::floor(position / g + 1.0e-6) + 1;
-        engine.echoes.clear();
-        for (auto& off : engine.pendingOffs)
-            off.beat = position;
-        engine.lastMorphStep = -1;
-        engine.lastArpStep = std::numeric_limits<int64_t>::min();
-        engine.lastCellStep = std::numeric_limits<int64_t>::min();
-    }
+        engine.relocate(position);
     else
-    {
         engine.beat = position;
-    }
     engine.synced = true;
     hostBpm = (float) tempo;
     hostPlaying = playing;
@@ -227,33 +188,19 @@ void QZSorvelProcessor::handleNoteOff(int note)
     else if (engine.sustain)
         engine.pedalHeld[note] = true;
     else
-        releaseKey(note);
+        engine.releaseKey(note);
 }
 
 void QZSorvelProcessor::handleController(int controller, int value)
 {
     if (controller == 120 || controller == 123)
-        silenceAll();
+        engine.allNotesOff();
     else if (controller == 64 && value >= 64)
         engine.sustain = true;
     else if (controller == 64)
         releasePedal();
     else
         learnAndApply(controller, value);
-}
-
-void QZSorvelProcessor::silenceAll()
-{
-    for (auto& v : engine.voices)
-        if (!v.released)
-            enterRelease(v);
-    for (auto& seed : engine.seeds)
-        seed.active = false;
-    engine.echoes.clear();
-    engine.pendingOffs.clear();
-    engine.arpCount = 0;
-    std::fill(std::begin(engine.keyHeld), std::end(engine.keyHeld), false);
-    std::fill(std::begin(engine.pedalHeld), std::end(engine.pedalHeld), false);
 }
 
 void QZSorvelProcessor::releasePedal()
@@ -270,23 +217,9 @@ void QZSorvelProcessor::releasePedal()
         {
             engine.pedalHeld[note] = false;
             if (!engine.keyHeld[note])
-                releaseKey(note);
+                engine.releaseKey(note);
         }
     }
-}
-
-void QZSorvelProcessor::releaseKey(int key)
-{
-    for (auto& v : engine.voices)
-        if (isActive(v) && v.key == key && !v.generated && !v.released && !v.oneShot)
-            enterRelease(v);
-    for (auto& seed : engine.seeds)
-        if (seed.active && seed.key == key)
-        {
-            seed.held = false;
-            if (engine.params.genHeld)
-                seed.active = false;
-        }
 }
 
 void QZSorvelProcessor::arpAdd(int note, float velocity)
@@ -360,13 +293,28 @@ void QZSorvelProcessor::addLiveInput(float* left, float* right, int n)
     juce::FloatVectorOperations::add(right, live->getReadPointer(1), n);
 }
 
+void QZSorvelProcessor::publishOutput(int n)
+{
+    // The output stage keeps its own ring; the editor reads this processor's copy of it.
+    const auto& out = effects.output();
+    const int written = out.outRingWrite.load(std::memory_order_relaxed);
+    for (int i = std::max(0, n - ringSize); i < n; ++i)
+    {
+        const int at = (written - n + i) & (ringSize - 1);
+        outRing[at] = out.outRing[(size_t) at];
+    }
+    outRingWrite.store(written, std::memory_order_release);
+    outPeak[0] = out.outPeak[0].load(std::memory_order_relaxed);
+    outPeak[1] = out.outPeak[1].load(std::memory_order_relaxed);
+}
+
 void QZSorvelProcessor::publishVoiceState()
 {
     int active = 0;
     for (int k = 0; k < numVoices; ++k)
     {
         const auto& v = engine.voices[k];
-        if (!isActive(v))
+        if (!v.isActive())
         {
             voiceTagged[k] = false;
             voiceMaps[k][0].store(nullptr, std::memory_order_relaxed);

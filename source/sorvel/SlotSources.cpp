@@ -149,11 +149,12 @@ void QZSorvelProcessor::carryOverridesByName(int slot, const sg::KeyMap* newMap)
 
 void QZSorvelProcessor::onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded)
 {
-    const auto& loader = *userLoaders[(size_t) slot];
+    auto& loader = *userLoaders[(size_t) slot];
     // A load abandoned by setExternalMap or overtaken by a newer list must not install
     // anything; the newer load delivers its own result.
     if (!loader.isCurrent())
         return;
+    loader.markDelivered();
 
     if (keepOverrides[slot])
         keepOverrides[slot] = false;

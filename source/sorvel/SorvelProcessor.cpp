@@ -21,9 +21,10 @@ QZSorvelProcessor::QZSorvelProcessor()
     currentProgram = defaultProgram;
     resetMidiMap();
 
-    engine.sources.ovLibrary = overrideSet(0);
-    engine.sources.ovA = overrideSet(1);
-    engine.sources.ovB = overrideSet(2);
+    engine.sources.ovLibrary = &sampleOverrides[0];
+    engine.sources.ovA = &sampleOverrides[1];
+    engine.sources.ovB = &sampleOverrides[2];
+    effects.bind(apvts);
 
     for (int s = 0; s < numSlots; ++s)
     {
@@ -49,11 +50,8 @@ void QZSorvelProcessor::prepareToPlay(double sr, int maximumBlockSize)
 {
     sampleRate = sr;
     engine.prepare(sr);
-    effects.prepare(sr, maximumBlockSize);
-    preparedBlockSize = juce::jmax(0, maximumBlockSize);
-    workIn.setSize(2, preparedBlockSize, false, false, true);
-    workOut.setSize(2, preparedBlockSize, false, false, true);
-    spareRight.setSize(2, preparedBlockSize, false, false, true);
+    effects.prepare(sr);
+    spareRight.setSize(2, juce::jmax(0, maximumBlockSize), false, false, true);
 }
 
 juce::AudioProcessorEditor* QZSorvelProcessor::createEditor()

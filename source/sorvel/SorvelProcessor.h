@@ -2,10 +2,12 @@
 // The built-in Sorvel instrument as an audio processor: it owns the parameter tree, the sample
 // engine, the effect chain, the two slots' sample maps and loaders, and the small values its
 // editor and the host read.
+#include "engine/Engine.h"
 #include "loading/LibraryHolder.h"
 #include "loading/UserFile.h"
 #include "loading/UserLoader.h"
-#include "sorvel/StandIns.h"
+#include "sorvel/ReadParams.h"
+#include "sorvel/fx/EffectChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,12 +20,10 @@ class QZSorvelProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     static constexpr int numSlots = 2;
-    static constexpr int numVoices = 64;
+    static constexpr int numVoices = sg::Engine::kMaxVoices;
     static constexpr int maxUserFiles = 1024;
     static constexpr int ringSize = 8192;
     static constexpr int overrideSize = 1024;
-    // Set 0 overrides library samples, set 1 slot A's own map, set 2 slot B's.
-    using OverrideSet = std::atomic<float>[2][overrideSize];
 
     // A replaced map waits here until the audio thread can no longer reach it.
     struct Retired
@@ -73,13 +73,12 @@ public:
     void dice();
     void undoDice();
 
-    // One override set as the engine reads it: 1024 gains in dB, then 1024 tunings in cents.
-    const std::atomic<float>* overrideSet(int set) const { return &sampleOverrides[set][0][0]; }
-
     // Position of the first ranged parameter with this identifier, -1 when there is none.
     int parameterIndex(const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState apvts;
+    // Every parameter's value cell, found once so a block reads them without string work.
+    qzsg::ParamReader paramReader { apvts };
     std::atomic<int> currentProgram { 16 };
     juce::SharedResourcePointer<qzsg::LibraryHolder> libraryHolder;
     std::atomic<float> outPeak[2] {};
@@ -90,7 +89,8 @@ public:
     juce::MidiKeyboardState keyboardState;
     float outRing[ringSize] {};
     std::atomic<int> outRingWrite { 0 };
-    std::atomic<float> sampleOverrides[3][2][overrideSize] {};
+    // Set 0 overrides library samples, set 1 slot A's own map, set 2 slot B's.
+    sg::OverrideSet sampleOverrides[3] {};
     std::atomic<int> selectedSample[2] {};
     std::atomic<int> libraryChanges { 0 };
     juce::AudioBuffer<float>* liveInput = nullptr;
@@ -104,7 +104,7 @@ public:
     std::atomic<int> ccMap[128] {};
     std::atomic<int> learnParam { -1 };
     double sampleRate = 48000.0;
-    qzsg::SorvelEngine engine;
+    sg::Engine engine;
     bool libraryAttached = false;
     double lastHostPos = 0.0;
     std::array<std::shared_ptr<sg::KeyMap>, 2> slotMaps;
@@ -117,8 +117,8 @@ public:
     std::atomic<int64_t> blockCounter { 0 };
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<juce::XmlElement> diceUndo;
+    // The effect stages in their fixed order, from glitch to the output stage.
     qzsg::EffectChain effects;
-    juce::AudioBuffer<double> workIn, workOut;
     juce::AudioBuffer<float> spareRight;
 
     // The maps each voice may read, published by the audio thread at the end of every block
@@ -148,9 +148,8 @@ private:
     void handleNoteOn(int note, float velocity);
     void handleNoteOff(int note);
     void handleController(int controller, int value);
-    void silenceAll();
     void releasePedal();
-    void releaseKey(int key);
+    void publishOutput(int n);
     void arpAdd(int note, float velocity);
     void arpRemove(int note);
     void learnAndApply(int controller, int value);
@@ -160,7 +159,6 @@ private:
     uint64_t seenSerial[numVoices] {};
     bool voiceTagged[numVoices] {};
     const sg::KeyMap* blockMaps[2] {};
-    int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QZSorvelProcessor)
 };

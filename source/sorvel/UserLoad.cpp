@@ -54,6 +54,7 @@ void UserLoader::startPendingWhenIdle()
     pending.clear();
     hasPending = false;
     startedGeneration = generation;
+    awaitingDelivery = true;
     progress = 0.0f;
     startThread();
 }
@@ -62,6 +63,7 @@ void UserLoader::abandon()
 {
     ++generation;
     hasPending = false;
+    awaitingDelivery = false;
     pending.clear();
     if (restarter != nullptr)
         restarter->stopTimer();
@@ -70,7 +72,7 @@ void UserLoader::abandon()
 
 bool UserLoader::isBusy() const
 {
-    return hasPending || isThreadRunning();
+    return hasPending || awaitingDelivery || isThreadRunning();
 }
 
 const juce::Array<UserFile>& UserLoader::latestList() const

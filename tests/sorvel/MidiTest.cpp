@@ -118,3 +118,69 @@ TEST(SorvelRealtime, BlocksLargerThanPreparedAndMonoOutputStillWork)
     for (int i = 0; i < mono.getNumSamples(); ++i)
         ASSERT_TRUE(std::isfinite(mono.getSample(0, i)));
 }
+
+namespace
+{
+// One second of a 440 Hz sine at full scale recorded at root note 69.
+std::shared_ptr<sg::KeyMap> sineMap()
+{
+    auto map = std::make_shared<sg::KeyMap>();
+    auto s = std::make_shared<sg::Sample>();
+    s->name = "sine.wav";
+    s->note = 69;
+    s->sampleRate = 48000.0;
+    s->frames = 48000;
+    s->channels = 1;
+    s->scale = 1.0f / 32767.0f;
+    for (int i = 0; i < s->frames; ++i)
+        s->data.push_back((int16_t) std::lround(32767.0 * std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0)));
+    s->peak = 1.0f;
+    map->samples.push_back(s);
+    map->index();
+    return map;
+}
+
+// Frequency from the zero crossings of a stretch of a channel.
+double crossingsFrequency(const float* x, int n, double rate)
+{
+    int first = -1, last = -1, count = 0;
+    for (int i = 1; i < n; ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+            ++count;
+        }
+    return count > 1 ? (count - 1) * rate / (last - first) : 0.0;
+}
+} // namespace
+
+TEST(SorvelPlayback, ANoteSoundsAtItsPitchThroughTheWholeInstrument)
+{
+    struct Case { int note; double hz; };
+    const Case cases[] = { { 69, 440.0 }, { 81, 880.0 }, { 64, 440.0 * std::pow(2.0, -5.0 / 12.0) } };
+    for (const auto& c : cases)
+    {
+        QZSorvelProcessor p;
+        for (const auto& [id, v] : std::vector<std::pair<const char*, float>> {
+                 { "genOn", 0 }, { "revOn", 0 }, { "dlyOn", 0 }, { "lofiOn", 0 }, { "felt", 0 }, { "morph", 0 },
+                 { "morphRnd", 0 }, { "i5", 0 }, { "i8", 0 }, { "aA", 0.001f }, { "aS", 1 }, { "cutoff", 20000 } })
+            qzsg::setPlainNotifying(p.apvts, id, v);
+        p.prepareToPlay(48000.0, 4800);
+        p.setExternalMap(0, sineMap());
+        juce::AudioBuffer<float> buffer(2, 4800);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, c.note, (juce::uint8) 127), 0);
+        p.processBlock(buffer, midi);
+        juce::MidiBuffer none;
+        p.processBlock(buffer, none); // a steady stretch after the attack
+
+        EXPECT_NEAR(crossingsFrequency(buffer.getReadPointer(0), 4800, 48000.0), c.hz, c.hz * 0.01) << c.note;
+        const float peak = buffer.getMagnitude(0, 0, 4800);
+        EXPECT_GT(peak, 0.05f) << c.note;
+        EXPECT_LT(peak, 1.0f) << c.note; // under the limiter's ceiling
+        EXPECT_NEAR(p.outPeak[0].load(), peak, 1e-6f);
+        EXPECT_GT(p.outRingWrite.load(), 0);
+    }
+}

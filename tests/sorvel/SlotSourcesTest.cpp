@@ -2,6 +2,9 @@
 // the retirement of replaced maps.
 #include "SorvelFixture.h"
 
+#include "sorvel/ParamWrites.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 #include "support/MessageLoop.h"
 
 using namespace sorveltest;
@@ -24,14 +27,6 @@ bool isRetired(const QZSorvelProcessor& p, const sg::KeyMap* map)
     return false;
 }
 
-// Delivers a load result as the slot loader would, once its thread has ended.
-void deliver(QZSorvelProcessor& p, int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded)
-{
-    auto& loader = *p.userLoaders[(size_t) slot];
-    ASSERT_TRUE(qztest::pumpUntil([&] { return !loader.isBusy(); }, 5000));
-    loader.onDone(std::move(map), std::move(loaded));
-}
-
 juce::Array<qzsg::UserFile> filesNamed(const juce::StringArray& names)
 {
     juce::Array<qzsg::UserFile> files;
@@ -46,7 +41,35 @@ struct TempFolder
     TempFolder() { root.createDirectory(); }
     ~TempFolder() { root.deleteRecursively(); }
     void add(const juce::String& relative) { root.getChildFile(relative).create(); }
+
+    // A short sine tone as a real 16-bit WAV file.
+    juce::File wav(const juce::String& name, double hz)
+    {
+        const auto file = root.getChildFile(name);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            format.createWriterFor(new juce::FileOutputStream(file), 48000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> tone(1, 4800);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample(0, i, 0.5f * (float) std::sin(2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0));
+        writer->writeFromAudioSampleBuffer(tone, 0, tone.getNumSamples());
+        return file;
+    }
 };
+
+// Waits until the slot's loader has handed its result to the processor.
+void waitForDelivery(QZSorvelProcessor& p, int slot)
+{
+    ASSERT_TRUE(qztest::pumpUntil([&] { return !p.userLoaders[(size_t) slot]->isBusy(); }, 20000));
+}
+
+int indexOf(const QZSorvelProcessor& p, int slot, const std::string& name)
+{
+    for (const auto& s : p.slotMaps[(size_t) slot]->samples)
+        if (s->name == name)
+            return s->index;
+    return -1;
+}
 } // namespace
 
 TEST(SorvelSlots, CapturedMapReplacesTheSlotAndClearsItsEdits)
@@ -100,14 +123,19 @@ TEST(SorvelSlots, SoundingVoiceKeepsOnlyTheMapItPlays)
 {
     QZSorvelProcessor p;
     p.prepareToPlay(48000.0, 64);
+    qzsg::setPlainNotifying(p.apvts, "genOn", 0.0f);
     auto played = makeMap(2);
+    for (auto& s : played->samples) // long enough to sound through the whole test
+        s->frames = 480000, s->data.assign(480000, 1000);
     std::weak_ptr<sg::KeyMap> watchPlayed = played;
     p.setExternalMap(0, std::move(played));
-
-    auto& voice = p.engine.voices[5]; // a held pad started while the first map was in place
-    voice.ampEnv.stage = 3;
-    voice.serial = 77;
     renderBlocks(p, 1);
+
+    juce::MidiBuffer hold; // a held pad on the first map
+    hold.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+    juce::AudioBuffer<float> buffer(2, 64);
+    p.processBlock(buffer, hold);
+    ASSERT_GT(p.activeVoices.load(), 0);
 
     auto between = makeMap(2);
     std::weak_ptr<sg::KeyMap> watchBetween = between;
@@ -116,69 +144,116 @@ TEST(SorvelSlots, SoundingVoiceKeepsOnlyTheMapItPlays)
     p.setExternalMap(0, makeMap(2));
     renderBlocks(p, 4);
     p.releaseRetiredMaps();
-    EXPECT_FALSE(watchPlayed.expired()) << "the voice still reads it";
+    EXPECT_FALSE(watchPlayed.expired()) << "the held voice still reads it";
     EXPECT_TRUE(watchBetween.expired()) << "no voice ever read it";
 
-    voice.ampEnv.stage = 0;
+    juce::MidiBuffer stop;
+    stop.addEvent(juce::MidiMessage::allSoundOff(1), 0);
+    p.processBlock(buffer, stop);
+    for (int i = 0; i < 2000 && p.activeVoices.load() > 0; ++i)
+        renderBlocks(p, 1);
+    ASSERT_EQ(p.activeVoices.load(), 0);
     renderBlocks(p, 1);
     p.releaseRetiredMaps();
     EXPECT_TRUE(watchPlayed.expired());
 }
 
-TEST(SorvelSlots, CompletionCarriesEditsByNameAndClampsTheSelection)
+TEST(SorvelSlots, ReloadCarriesEditsByNameAndClampsTheSelection)
 {
+    TempFolder folder;
+    const auto kick = folder.wav("kick C5.wav", 523.25), snare = folder.wav("snare C2.wav", 65.4);
+    const auto a = folder.wav("a C1.wav", 32.7), b = folder.wav("b C3.wav", 130.8);
+
     QZSorvelProcessor p;
-    p.userLoaders[0]->load(filesNamed({ "kick.wav", "snare.wav" }));
-    deliver(p, 0, makeMap({ "kick.wav", "snare.wav" }), filesNamed({ "kick.wav", "snare.wav" }));
-    ASSERT_EQ(p.slotMaps[0]->samples[0]->name, "kick.wav");
-    p.sampleOverrides[1][0][0] = -6.0f;
-    p.sampleOverrides[1][1][0] = 10.0f;
-    p.sampleOverrides[1][0][1] = 4.0f;
+    p.addUserFiles(0, { kick, snare });
+    waitForDelivery(p, 0);
+    ASSERT_NE(p.slotMaps[0], nullptr);
+    const int kickBefore = indexOf(p, 0, "kick C5.wav");
+    p.sampleOverrides[1][0][kickBefore] = -6.0f;
+    p.sampleOverrides[1][1][kickBefore] = 10.0f;
+    p.sampleOverrides[1][0][indexOf(p, 0, "snare C2.wav")] = 4.0f;
     p.selectedSample[0] = 7;
 
-    // kick.wav moves to index 2; snare.wav is gone; the rest are new.
-    p.userLoaders[0]->load(filesNamed({ "a.wav", "b.wav", "kick.wav" }));
-    deliver(p, 0, makeMap({ "a.wav", "b.wav", "kick.wav" }), filesNamed({ "a.wav", "b.wav", "kick.wav" }));
-    EXPECT_EQ(p.sampleOverrides[1][0][2].load(), -6.0f);
-    EXPECT_EQ(p.sampleOverrides[1][1][2].load(), 10.0f);
+    // kick stays, snare goes, two new samples sort below it.
+    juce::Array<qzsg::UserFile> reload;
+    for (const auto& f : { a, b, kick })
+        reload.add({ f.getFullPathName(), -1 });
+    p.userLoaders[0]->load(reload);
+    waitForDelivery(p, 0);
+    const int kickAfter = indexOf(p, 0, "kick C5.wav");
+    ASSERT_EQ(kickAfter, 2);
+    EXPECT_EQ(p.sampleOverrides[1][0][kickAfter].load(), -6.0f);
+    EXPECT_EQ(p.sampleOverrides[1][1][kickAfter].load(), 10.0f);
     EXPECT_EQ(p.sampleOverrides[1][0][0].load(), 0.0f);
     EXPECT_EQ(p.sampleOverrides[1][0][1].load(), 0.0f);
     EXPECT_EQ(p.selectedSample[0].load(), 2);
 
     p.userLoaders[0]->load({});
-    deliver(p, 0, std::make_shared<sg::KeyMap>(), {});
+    waitForDelivery(p, 0);
     EXPECT_EQ(p.slotMaps[0], nullptr);
+    EXPECT_TRUE(p.userFiles[0].isEmpty());
     EXPECT_EQ(p.selectedSample[0].load(), 0);
-    EXPECT_EQ(p.sampleOverrides[1][0][2].load(), 0.0f);
+    EXPECT_EQ(p.sampleOverrides[1][0][kickAfter].load(), 0.0f);
 }
 
 TEST(SorvelSlots, FilesThatFailToLoadStayListedAsMissing)
 {
+    TempFolder folder;
+    const auto one = folder.wav("one.wav", 440.0), three = folder.wav("three.wav", 220.0);
     QZSorvelProcessor p;
-    const auto wanted = filesNamed({ "one.wav", "gone.wav", "three.wav" });
-    p.userLoaders[1]->load(wanted);
-    auto loaded = filesNamed({ "one.wav", "three.wav" });
-    loaded.getReference(1).note = 64;
-    deliver(p, 1, makeMap({ "one.wav", "three.wav" }), loaded);
+    p.addUserFiles(1, { one, folder.root.getChildFile("gone.wav"), three });
+    waitForDelivery(p, 1);
     ASSERT_EQ(p.userFiles[1].size(), 3);
     EXPECT_FALSE(p.userFiles[1][0].missing);
     EXPECT_TRUE(p.userFiles[1][1].missing);
-    EXPECT_EQ(p.userFiles[1][2].note, 64);
+    EXPECT_EQ(p.userFiles[1][1].note, -1);
+    EXPECT_FALSE(p.userFiles[1][2].missing);
+    EXPECT_GE(p.userFiles[1][2].note, 0); // found for it by the loader
+    ASSERT_NE(p.slotMaps[1], nullptr);
     EXPECT_EQ(p.slotMaps[1]->samples.size(), 2u);
 
-    const auto extra = p.extraState().getChildWithProperty("slot", 1);
-    EXPECT_EQ(extra.getNumChildren(), 3); // the saved list keeps the missing file
+    const auto saved = p.extraState().getChildWithProperty("slot", 1);
+    EXPECT_EQ(saved.getNumChildren(), 3); // the saved list keeps the missing file
 }
 
 TEST(SorvelSlots, CapturedMapCancelsAUserLoadOfThatSlot)
 {
+    TempFolder folder;
     QZSorvelProcessor p;
-    p.userLoaders[0]->load(filesNamed({ "late.wav" }));
+    p.addUserFiles(0, { folder.wav("late.wav", 440.0) });
     auto captured = makeMap(4);
     p.setExternalMap(0, captured);
-    deliver(p, 0, makeMap({ "late.wav" }), filesNamed({ "late.wav" })); // the abandoned run's result
+    qztest::pumpUntil([&] { return !p.userLoaders[0]->isThreadRunning(); }, 5000);
+    qztest::pumpFor(200); // a late delivery would arrive now
     EXPECT_EQ(p.slotMaps[0], captured);
     EXPECT_TRUE(p.userFiles[0].isEmpty());
+}
+
+TEST(SorvelSlots, RestoredStateReloadsItsListsAndKeepsTheirEdits)
+{
+    TempFolder folder;
+    const auto file = folder.wav("pad.wav", 440.0);
+    QZSorvelProcessor a;
+    a.addUserFiles(0, { file });
+    waitForDelivery(a, 0);
+    a.sampleOverrides[1][0][0] = -3.0f;
+    juce::MemoryBlock saved;
+    a.getStateInformation(saved);
+
+    QZSorvelProcessor b;
+    b.setStateInformation(saved.getData(), (int) saved.getSize());
+    waitForDelivery(b, 0);
+    ASSERT_NE(b.slotMaps[0], nullptr);
+    EXPECT_EQ(b.sampleOverrides[1][0][0].load(), -3.0f);
+    EXPECT_FALSE(b.keepOverrides[0]);
+    juce::MemoryBlock again;
+    b.getStateInformation(again);
+    EXPECT_EQ(again, saved);
+
+    const int reloads = b.libraryChanges.load();
+    b.setStateInformation(saved.getData(), (int) saved.getSize()); // the same list: no reload
+    qztest::pumpFor(100);
+    EXPECT_EQ(b.libraryChanges.load(), reloads);
 }
 
 TEST(SorvelSlots, AddingFilesExtendsTheListAndSwitchesTheSource)
@@ -235,7 +310,7 @@ TEST(SorvelSlots, FilesAddedDuringALoadJoinTheListBeingLoaded)
 {
     QZSorvelProcessor p;
     p.userFiles[0] = filesNamed({ "done.wav" });
-    p.userLoaders[0]->load(filesNamed({ "done.wav", "loading.wav" }));
+    p.userLoaders[0]->load(filesNamed({ "done.wav", "loading.wav" })); // its result is not in yet
     p.addUserFiles(0, { juce::File("/samples/more.wav") });
     const auto& list = p.userLoaders[0]->latestList();
     ASSERT_EQ(list.size(), 3);
