@@ -71,6 +71,9 @@ struct Seed
 // The seven scale steps of the ten "Scale" choices (row 0, chromatic, holds the major steps).
 extern const int scaleTable[10][7];
 
+// Semitones of the nine interval switches "iUni", "i3m", "i3M", "i4", "i5", "i8", "i5d", "i8d", "i15".
+extern const int intervalSemis[9];
+
 class Engine
 {
 public:

@@ -11,9 +11,10 @@
 
 namespace sg
 {
+const int intervalSemis[9] = { 0, 3, 4, 5, 7, 12, -7, -12, 24 };
+
 namespace
 {
-constexpr int intervalSemis[9] = { 0, 3, 4, 5, 7, 12, -7, -12, 24 };
 constexpr float kSilentVelocity = 0.03f;
 constexpr int kLowestNote = 21, kHighestNote = 108;
 

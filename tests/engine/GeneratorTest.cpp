@@ -418,3 +418,55 @@ TEST(Generator, RestsMutateIntoNotes)
         EXPECT_EQ(log[0].note, rig.e->degreeNote(60, want));
     }
 }
+
+TEST(Generator, EffectHitsComeFromTheLibraryOnly)
+{
+    sg::Library lib;
+    auto low = sineSample(110.0, 4800, 50);
+    auto high = sineSample(440.0, 4800, 70);
+    lib.fx = { low, high };
+    for (bool withFx : { true, false })
+    {
+        SCOPED_TRACE(withFx ? "library with effect sounds" : "empty library");
+        GeneratorRig rig;
+        rig.e->params.genFx = 1.0f;
+        rig.e->params.genReps = 1;
+        sg::Library empty;
+        rig.e->library = withFx ? &lib : &empty;
+        rig.e->play(60, 0.8f, true, 60);
+        std::vector<float> l(1), r(1);
+        rig.e->render(l.data(), r.data(), 1);
+        ASSERT_EQ(rig.e->echoes.size(), 1u);
+        const auto& ev = rig.e->echoes[0];
+        const auto log = logOf(*rig.e);
+        ASSERT_EQ(log.size(), 1u);
+        if (withFx)
+        {
+            ASSERT_TRUE(ev.start.sample == low.get() || ev.start.sample == high.get());
+            EXPECT_EQ(ev.start.note, ev.start.sample->note);
+            EXPECT_EQ(log[0].note, ev.start.note);
+            EXPECT_EQ(log[0].kind, 4);
+            EXPECT_NEAR(ev.beat, 0.5, 1e-12); // on the step, not early
+            EXPECT_NEAR(ev.start.duration, 1.5 * 0.5 * 0.5 + 0.3, 1e-9);
+        }
+        else
+        {
+            EXPECT_EQ(ev.start.sample, nullptr);
+            EXPECT_EQ(log[0].kind, 1);
+        }
+    }
+}
+
+TEST(Generator, FullQueueDropsTheEventButStillLogsIt)
+{
+    GeneratorRig rig;
+    rig.e->params.ratchet = 1.0f;
+    rig.e->params.genReps = 1;
+    while (rig.e->canQueueEcho())
+        rig.e->echoes.push_back({ 100.0, sg::VoiceStart {} });
+    rig.e->play(60, 0.8f, true, 60);
+    std::vector<float> l(1), r(1);
+    rig.e->render(l.data(), r.data(), 1);
+    EXPECT_EQ(rig.e->echoes.size(), sg::Engine::kMaxEchoes);
+    expectLog(logOf(*rig.e), { { 0.5, 72, 1, 0.8f } }); // and no ratchet, for want of room
+}
