@@ -10,7 +10,6 @@ namespace qzsg::libraryCache
 namespace
 {
 constexpr char magic[4] = { 'Q', 'Z', 'S', 'C' };
-constexpr int fixedRecordBytes = 72;
 constexpr int maxKeyBytes = 65536;
 constexpr int streamBufferBytes = 1048576;
 constexpr int groups = 5;

@@ -32,6 +32,8 @@ bool headerIsSane(const juce::AudioFormatReader& reader, juce::int64 minFrames, 
         return false;
     if (reader.numChannels < 1 || reader.numChannels > (unsigned) maxFileChannels)
         return false;
+    if (reader.bitsPerSample < 1 || reader.bitsPerSample > maxBitsPerSample)
+        return false;
     const juce::int64 frames = reader.lengthInSamples;
     if (frames < minFrames || frames > maxFrames)
         return false;

@@ -13,8 +13,10 @@ namespace qzsg::decoding
 {
 constexpr double minRate = 1000.0;
 constexpr double maxRate = 768000.0;
-// Beyond this a header is garbage (and some readers would spin on frames wider than their buffers).
+// Beyond these a header is garbage, and the framework's WAV and AIFF readers would spin
+// forever on frames wider than their small read buffers.
 constexpr int maxFileChannels = 64;
+constexpr unsigned maxBitsPerSample = 64;
 // Upper bound on the int16 values of one sample (about 1 GiB), whatever the header claims.
 constexpr juce::int64 maxValues = 536870911;
 constexpr int blockFrames = 32768;

@@ -84,6 +84,18 @@ inline void damageWav(const juce::File& file, long long channels, long long rate
     file.replaceWithData(bytes.getData(), bytes.getSize());
 }
 
+// Rewrites the sample size of an AIFF file's COMM chunk (big-endian).
+inline void damageAiffBits(const juce::File& file, int bits)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    const int comm = findChunk(bytes, "COMM");
+    auto* d = static_cast<juce::uint8*>(bytes.getData());
+    d[comm + 14] = (juce::uint8) (bits >> 8);
+    d[comm + 15] = (juce::uint8) bits;
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+}
+
 inline void truncateTo(const juce::File& file, juce::int64 size)
 {
     juce::MemoryBlock bytes;

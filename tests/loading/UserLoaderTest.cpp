@@ -336,6 +336,13 @@ TEST_F(UserLoaderTest, DamagedFilesAreSkippedAndTheRestLoads)
         // wide enough frames that the file still holds more than 64 of them
         { "5000 channels", damaged("wide.wav", [](const juce::File& f) { loadtest::damageWav(f, 5000, -1, -1); }, 400000) },
         { "65535 channels", damaged("widest.wav", [](const juce::File& f) { loadtest::damageWav(f, 65535, -1, -1); }, 4000000) },
+        { "AIFF of 26788-bit values", [&] {
+              juce::AiffAudioFormat aiff;
+              const auto f = dir.getChildFile("wide.aiff");
+              EXPECT_TRUE(loadtest::writeAudio(f, aiff, 1, 48000.0, 400000, tone));
+              loadtest::damageAiffBits(f, 26788);
+              return f;
+          }() },
         { "missing", dir.getChildFile("missing.wav") },
         { "folder", dir },
         { "device", juce::File("/dev/zero") },
