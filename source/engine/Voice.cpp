@@ -216,8 +216,10 @@ void Voice::startDrift() noexcept
 
 void Voice::startEnvelopes(const VoiceStart& request, const Params& p, double sr) noexcept
 {
-    const float attack = request.reverse ? std::min(0.5f * (float) request.reverseLength, 0.02f)
-                                         : std::max(p.aA, 0.0005f);
+    // A reverse note that starts late may have almost no length left: its attack keeps the
+    // shortest attack of every other note instead of reaching zero or below.
+    const float attack = std::max(request.reverse ? std::min(0.5f * (float) request.reverseLength, 0.02f) : p.aA,
+                                  0.0005f);
     ampEnv.begin(attack, std::max(p.aD, 0.001f), p.aS, std::max(p.aR, 0.002f), sr, ampFrames);
     filterEnv.begin(std::max(p.fA, 0.0005f), std::max(p.fD, 0.001f), p.fS, std::max(p.fR, 0.002f), sr,
                     filterFrames);

@@ -335,3 +335,18 @@ TEST(EngineNotes, RelocatingMovesEverythingThatWaitsForABeat)
     renderFrames(*e, 1, 1);
     EXPECT_TRUE(e->voices[0].released);
 }
+
+TEST(EngineNotes, ALateReverseEchoWithNoLengthLeftEndsCleanly)
+{
+    auto map = mapOf({ sineSample(440.0, 96000) });
+    auto e = plainEngine(map.get());
+    sg::VoiceStart vs;
+    vs.reverse = true;
+    vs.generated = true;
+    vs.reverseLength = 0.01;
+    e->echoes.push_back({ -1.0, vs }); // due a whole beat ago: its length is used up
+    const Stereo out = renderFrames(*e, 4800);
+    for (float v : out.left)
+        ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 1.0f);
+    EXPECT_EQ(e->countActive(), 0);
+}
