@@ -1,0 +1,397 @@
+#include "CaptureFixtureInstrument.h"
+#include "support/FixtureState.h"
+#include "support/MessageLoop.h"
+#include "hosting/Capturer.h"
+#include "hosting/InstrumentSlot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Settings
+{
+    int lo = 60, hi = 60, step = 12, dynamics = 1;
+    float hold = 1.0f, tail = 0.5f;
+    int block = 512;
+    double sampleRate = rate;
+};
+
+// A slot holding a real fixture instrument and the lane's capturer, driven as the host's
+// capture request drives them.
+class CaptureRun : public ::testing::Test
+{
+protected:
+    qzd::InstrumentSlot slot;
+    qzd::Capturer capturer; // after the slot: its thread is stopped before the slot goes
+    std::optional<qzd::CaptureResult> result;
+    int deliveries = 0;
+    bool busyAtDelivery = true;
+    float progressAtDelivery = 0.0f;
+
+    juce::AudioPluginInstance& load(const char* so = QZ_FIXTURE_SYNTH_SO, int preparedBlock = 512)
+    {
+        juce::PluginDescription d;
+        auto instance = qztest::loadFixture(so, rate, preparedBlock, &d);
+        EXPECT_NE(instance, nullptr);
+        slot.swapIn(std::move(instance), d);
+        slot.prepare(rate, preparedBlock);
+        return *slot.instance;
+    }
+
+    void start(const Settings& s)
+    {
+        capturer.slot = &slot;
+        capturer.lowNote = s.lo;
+        capturer.highNote = s.hi;
+        capturer.stepSemis = s.step;
+        capturer.dynamics = s.dynamics;
+        capturer.holdSeconds = s.hold;
+        capturer.tailSeconds = s.tail;
+        capturer.sampleRate = s.sampleRate;
+        capturer.blockSize = s.block;
+        capturer.instrumentName = slot.desc.name;
+        capturer.onDone = [this](qzd::CaptureResult r) {
+            ++deliveries;
+            busyAtDelivery = slot.busy.load();
+            progressAtDelivery = capturer.progress.load();
+            result = std::move(r);
+        };
+        capturer.progress.store(0.0f);
+        slot.busy.store(true);
+        capturer.startThread(juce::Thread::Priority::normal);
+    }
+
+    const qzd::CaptureResult& waitForResult(int timeoutMs = 60000)
+    {
+        EXPECT_TRUE(qztest::pumpUntil([this] { return result.has_value(); }, timeoutMs));
+        if (!result)
+            result = qzd::CaptureResult {};
+        return *result;
+    }
+
+    const qzd::CaptureResult& captureWith(const Settings& s)
+    {
+        start(s);
+        return waitForResult();
+    }
+
+    void expectSlotHandedBack()
+    {
+        EXPECT_EQ(deliveries, 1);
+        EXPECT_FALSE(busyAtDelivery);
+        EXPECT_EQ(progressAtDelivery, 1.0f);
+        EXPECT_FALSE(slot.busy.load());
+        if (slot.instance != nullptr)
+        {
+            EXPECT_FALSE(slot.instance->isNonRealtime());
+        }
+    }
+};
+
+int leftAt(const sg::Sample& s, int frame) { return s.data[(size_t) frame * 2]; }
+int rightAt(const sg::Sample& s, int frame) { return s.data[(size_t) frame * 2 + 1]; }
+
+// Pitch of a stretch of a sample from its rising zero crossings.
+double measuredHz(const sg::Sample& s, int from, int to)
+{
+    int first = -1, last = -1, crossings = 0;
+    for (int i = from + 1; i < to; ++i)
+        if (leftAt(s, i - 1) < 0 && leftAt(s, i) >= 0)
+        {
+            if (first < 0)
+                first = i;
+            else
+                ++crossings;
+            last = i;
+        }
+    return crossings > 0 ? crossings * s.sampleRate / (last - first) : 0.0;
+}
+
+int countStartingWith(const juce::StringArray& lines, const juce::String& prefix)
+{
+    int n = 0;
+    for (auto& l : lines)
+        n += l.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST_F(CaptureRun, SustainedToneBecomesLoopedSamplesAtThePlayedPitches)
+{
+    load();
+    Settings s;
+    s.lo = 57;
+    s.hi = 69;
+    s.dynamics = 2;
+    const auto& r = captureWith(s);
+    ASSERT_TRUE(r.ok) << r.message;
+    expectSlotHandedBack();
+    EXPECT_EQ(r.noteCount, 2);
+    EXPECT_EQ(r.sampleCount, 4);
+    EXPECT_TRUE(r.message.startsWith(juce::String::fromUTF8("2 note \xc3\x97 2 dinamiche  \xc2\xb7  ")));
+    EXPECT_TRUE(r.message.endsWith(juce::String::fromUTF8("  \xc2\xb7  suono tenuto (loop)")));
+    EXPECT_EQ(juce::String(r.map->name), slot.desc.name);
+
+    for (const auto& sp : r.map->samples)
+    {
+        const auto& smp = *sp;
+        SCOPED_TRACE(smp.name);
+        ASSERT_GE(smp.loopStart, 0);
+        // The instrument's own tone, heard back from the sample.
+        const double hz = 440.0 * std::pow(2.0, (smp.note - 69) / 12.0);
+        EXPECT_NEAR(measuredHz(smp, smp.loopStart, smp.loopEnd), hz, hz * 0.002);
+        EXPECT_EQ(leftAt(smp, smp.loopStart + 100), rightAt(smp, smp.loopStart + 100));
+        const int click = std::abs(leftAt(smp, smp.loopEnd - 1) - leftAt(smp, smp.loopStart - 1));
+        EXPECT_LE(click, 0.002 * 32767);
+    }
+    // The louder dynamic of each note is the loudest take of the capture.
+    EXPECT_NEAR(r.map->samples[1]->peak, 0.32f, 0.001f);
+    EXPECT_LT(r.map->samples[0]->peak, r.map->samples[1]->peak);
+    EXPECT_EQ(r.map->samples[0]->velHi, 91);
+    EXPECT_EQ(r.map->samples[1]->velLo, 92);
+}
+
+TEST_F(CaptureRun, InstrumentHearsEachNoteOnceWithItsVelocityAndReleaseAtTheHold)
+{
+    auto& inst = load();
+    Settings s;
+    s.lo = 60;
+    s.hi = 64;
+    s.step = 4;
+    s.dynamics = 3;
+    s.hold = 0.5f;
+    s.tail = 0.2f;
+    ASSERT_TRUE(captureWith(s).ok);
+    const auto log = qztest::fixtureMidiLog(inst);
+    // 24000 held frames in blocks of 512 leave the note-off 448 frames into its block.
+    const juce::StringArray expectedNotes { "on 60 45 @0", "off 60 @448", "on 60 90 @0", "off 60 @448",
+                                            "on 60 124 @0", "off 60 @448", "on 64 45 @0", "off 64 @448",
+                                            "on 64 90 @0", "off 64 @448", "on 64 124 @0", "off 64 @448" };
+    juce::StringArray notes;
+    for (auto& l : log)
+        if (l.startsWith("on ") || l.startsWith("off "))
+            notes.add(l);
+    EXPECT_EQ(notes, expectedNotes);
+}
+
+TEST_F(CaptureRun, NeverHandsTheInstrumentMoreFramesThanItWasPreparedFor)
+{
+    auto& inst = load(QZ_FIXTURE_SYNTH_SO, 64);
+    Settings s;
+    s.hold = 0.5f;
+    const auto& r = captureWith(s);
+    ASSERT_TRUE(r.ok) << r.message;
+    // The capture renders 512-frame blocks; the note-off at 24000 lands in the 64-frame
+    // piece that holds it, at 24000 mod 64.
+    EXPECT_TRUE(qztest::fixtureMidiLog(inst).contains("off 60 @0"));
+    EXPECT_FALSE(qztest::fixtureMidiLog(inst).contains("off 60 @448"));
+    // And the pieces join up into one unbroken tone.
+    const auto& smp = *r.map->samples[0];
+    ASSERT_GE(smp.loopStart, 0);
+    EXPECT_NEAR(measuredHz(smp, 0, smp.noteOff), 261.6256, 0.5);
+    int largestStep = 0;
+    for (int i = 1; i < smp.noteOff; ++i)
+        largestStep = std::max(largestStep, std::abs(leftAt(smp, i) - leftAt(smp, i - 1)));
+    EXPECT_LT(largestStep, 10485 * 2 * juce::MathConstants<double>::pi * 261.6256 / rate + 4);
+}
+
+TEST_F(CaptureRun, DecayingToneIsNotLoopedAndEndsEarly)
+{
+    auto& inst = load();
+    qztest::setParameter(inst, "Shape", 0.5f); // Decay
+    qztest::setParameter(inst, "Decay time", (0.1f - 0.02f) / (10.0f - 0.02f));
+    Settings s;
+    s.hold = 1.0f;
+    s.tail = 2.0f;
+    const auto& r = captureWith(s);
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto& smp = *r.map->samples[0];
+    EXPECT_EQ(smp.loopStart, -1);
+    EXPECT_EQ(smp.noteOff, -1);
+    // Silent from about 1 s on: the take stops recording 0.3 s later, and the sample is cut
+    // 50 ms past the note-off with the shortest fade.
+    EXPECT_EQ(smp.frames, (int) rate + (int) (0.05 * rate) + 32);
+    EXPECT_TRUE(r.message.endsWith(juce::String::fromUTF8("suono che si spegne")));
+}
+
+TEST_F(CaptureRun, MonoInstrumentIsRecordedIntoBothSides)
+{
+    load(QZ_FIXTURE_MONO_SO);
+    const auto& r = captureWith({});
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto& smp = *r.map->samples[0];
+    bool identical = true, sounding = false;
+    for (int i = 0; i < smp.frames; ++i)
+    {
+        identical = identical && leftAt(smp, i) == rightAt(smp, i);
+        sounding = sounding || leftAt(smp, i) != 0;
+    }
+    EXPECT_TRUE(identical);
+    EXPECT_TRUE(sounding);
+}
+
+TEST_F(CaptureRun, InstrumentThatGivesNothingUsableIsReported)
+{
+    struct Case
+    {
+        const char* parameter;
+    };
+    for (const auto& c : std::vector<Case> { { "Silent" }, { "NaN" } })
+    {
+        SCOPED_TRACE(c.parameter);
+        result.reset();
+        deliveries = 0;
+        auto& inst = load();
+        qztest::setParameter(inst, c.parameter, 1.0f);
+        const auto& r = captureWith({});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.map, nullptr);
+        EXPECT_EQ(r.message, "Lo strumento non ha suonato: controlla che sia acceso e che risponda al canale MIDI 1");
+        expectSlotHandedBack();
+        capturer.waitForThreadToExit(5000);
+    }
+}
+
+TEST_F(CaptureRun, InstrumentThatNeverFallsSilentIsStillCaptured)
+{
+    auto& inst = load();
+    qztest::setParameter(inst, "Shape", 1.0f); // Endless: rings on after its note-off
+    Settings s;
+    s.lo = 60;
+    s.hi = 72;
+    s.hold = 0.5f;
+    s.tail = 0.5f;
+    const auto& r = captureWith(s);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.sampleCount, 2);
+    EXPECT_TRUE(r.message.endsWith(juce::String::fromUTF8("suono tenuto (loop)")));
+}
+
+TEST_F(CaptureRun, TooLargeCaptureIsRefusedBeforeAnythingIsPlayed)
+{
+    auto& inst = load();
+    Settings s;
+    s.lo = 0;
+    s.hi = 127;
+    s.step = 1;
+    s.dynamics = 3;
+    s.hold = 12.0f;
+    s.tail = 8.0f;
+    s.sampleRate = 96000.0; // exactly 2812.5 MB of 16-bit stereo
+    const auto& r = captureWith(s);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, juce::String::fromUTF8("Cattura troppo grande (2812 MB): cattura meno note, meno dinamiche o note pi\xc3\xb9 corte"));
+    EXPECT_TRUE(qztest::fixtureMidiLog(inst).isEmpty());
+    expectSlotHandedBack();
+}
+
+// A long capture, so that the message thread can act while it runs.
+Settings longCapture()
+{
+    Settings s;
+    s.lo = 0;
+    s.hi = 127;
+    s.step = 1;
+    s.hold = 2.0f;
+    s.tail = 1.0f;
+    return s;
+}
+
+TEST_F(CaptureRun, SwappedOrRemovedInstrumentEndsTheCapture)
+{
+    for (const bool replace : { true, false })
+    {
+        SCOPED_TRACE(replace ? "replaced" : "removed");
+        result.reset();
+        deliveries = 0;
+        load();
+        start(longCapture());
+        ASSERT_TRUE(qztest::pumpUntil([this] { return capturer.progress.load() > 0.02f; }, 20000));
+        juce::PluginDescription d;
+        auto next = replace ? qztest::loadFixture(QZ_FIXTURE_MONO_SO, rate, 512, &d) : nullptr;
+        slot.swapIn(std::move(next), d); // the old instance is deleted here
+        const auto& r = waitForResult();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.map, nullptr);
+        EXPECT_EQ(r.message, "Strumento cambiato durante la cattura");
+        expectSlotHandedBack();
+        capturer.waitForThreadToExit(5000);
+    }
+}
+
+TEST_F(CaptureRun, CancelDuringTheSettleEndsTheCaptureBeforeTheNextNote)
+{
+    auto& inst = load();
+    qztest::setParameter(inst, "Shape", 1.0f); // rings on, so every take settles for a while
+    // Takes of one recording block each: between two takes the progress stands still at a
+    // whole number of takes while the instrument is reset and settles.
+    Settings s = longCapture();
+    s.hold = 0.005f;
+    s.tail = 0.005f;
+    start(s);
+    const int takes = 128;
+    while (capturer.progress.load() * takes < 1.5f && capturer.isThreadRunning())
+        juce::Thread::yield();
+    int doneAtCancel = -1;
+    {
+        const juce::ScopedLock sl(slot.lock); // the capture waits at its next reset or render
+        doneAtCancel = (int) std::lround(capturer.progress.load() * takes);
+        capturer.signalThreadShouldExit();
+    }
+    ASSERT_GE(doneAtCancel, 2);
+    const auto& r = waitForResult();
+    EXPECT_EQ(r.message, "Cattura annullata");
+    EXPECT_EQ(r.map, nullptr);
+    expectSlotHandedBack();
+    // The cancelled take's note was never played: the cancel is seen when its recording starts.
+    const int played = countStartingWith(qztest::fixtureMidiLog(inst), "on ");
+    EXPECT_GE(played, doneAtCancel);
+    EXPECT_LE(played, doneAtCancel + 1);
+}
+
+TEST(CaptureShutdown, DestroyingTheCapturerStopsARunningCaptureAndStillDeliversItsEnd)
+{
+    qzd::InstrumentSlot slot;
+    std::optional<qzd::CaptureResult> result;
+    {
+        juce::PluginDescription d;
+        slot.swapIn(qztest::loadFixture(QZ_FIXTURE_SYNTH_SO, rate, 512, &d), d);
+        slot.prepare(rate, 512);
+        qzd::Capturer capturer;
+        capturer.slot = &slot;
+        const auto s = longCapture();
+        capturer.lowNote = s.lo;
+        capturer.highNote = s.hi;
+        capturer.stepSemis = s.step;
+        capturer.onDone = [&](qzd::CaptureResult r) { result = r; };
+        slot.busy.store(true);
+        capturer.startThread();
+        ASSERT_TRUE(qztest::pumpUntil([&] { return capturer.progress.load() > 0.0f; }, 20000));
+    }
+    EXPECT_FALSE(slot.busy.load());
+    EXPECT_FALSE(slot.instance->isNonRealtime());
+    ASSERT_TRUE(qztest::pumpUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(result->message, "Cattura annullata");
+}
+
+TEST(CaptureRequestless, NoInstrumentToCapture)
+{
+    qzd::InstrumentSlot slot;
+    qzd::Capturer capturer;
+    std::optional<qzd::CaptureResult> result;
+    capturer.slot = &slot;
+    capturer.onDone = [&](qzd::CaptureResult r) { result = r; };
+    slot.busy.store(true);
+    capturer.startThread();
+    ASSERT_TRUE(qztest::pumpUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_FALSE(result->ok);
+    EXPECT_EQ(result->message, "Nessuno strumento da catturare");
+    EXPECT_FALSE(slot.busy.load());
+    EXPECT_EQ(capturer.progress.load(), 1.0f);
+    EXPECT_EQ(capturer.getThreadName(), "QZ-Dorna cattura");
+}
