@@ -1,4 +1,5 @@
 #include "CaptureFixtureInstrument.h"
+#include "CaptureProbe.h"
 #include "support/FixtureState.h"
 #include "support/MessageLoop.h"
 #include "hosting/Capturer.h"
@@ -41,6 +42,19 @@ protected:
         slot.swapIn(std::move(instance), d);
         slot.prepare(rate, preparedBlock);
         return *slot.instance;
+    }
+
+    // The fixture instrument behind a probe that watches how the capture drives it.
+    qztest::ProbedInstrument& loadProbed(float hum = 0.0f, int preparedBlock = 512)
+    {
+        juce::PluginDescription d;
+        auto instance = qztest::loadFixture(QZ_FIXTURE_SYNTH_SO, rate, preparedBlock, &d);
+        EXPECT_NE(instance, nullptr);
+        auto probe = std::make_unique<qztest::ProbedInstrument>(std::move(instance), hum);
+        auto& p = *probe;
+        slot.swapIn(std::move(probe), d);
+        slot.prepare(rate, preparedBlock);
+        return p;
     }
 
     void start(const Settings& s)
@@ -257,19 +271,68 @@ TEST_F(CaptureRun, InstrumentThatGivesNothingUsableIsReported)
     }
 }
 
-TEST_F(CaptureRun, InstrumentThatNeverFallsSilentIsStillCaptured)
+TEST_F(CaptureRun, SettleWaitsForSilenceAndTakesEndAfterTheirSoundDies)
 {
-    auto& inst = load();
-    qztest::setParameter(inst, "Shape", 1.0f); // Endless: rings on after its note-off
-    Settings s;
-    s.lo = 60;
-    s.hi = 72;
-    s.hold = 0.5f;
-    s.tail = 0.5f;
-    const auto& r = captureWith(s);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.sampleCount, 2);
-    EXPECT_TRUE(r.message.endsWith(juce::String::fromUTF8("suono tenuto (loop)")));
+    struct Case
+    {
+        float hum; // a steady level that never falls silent, or none
+        int settleFrames;
+        bool recordsWholeTake;
+    };
+    // One controller block of 512, then blocks until 50 ms of quiet (5 blocks) or one second (94).
+    const std::vector<Case> cases = { { 0.0f, 512 + 5 * 512, false }, { 0.001f, 512 + 94 * 512, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hum);
+        result.reset();
+        deliveries = 0;
+        auto& probe = loadProbed(c.hum);
+        Settings s;
+        s.lo = 60;
+        s.hi = 72;
+        s.hold = 1.0f;
+        s.tail = 2.0f;
+        const auto& r = captureWith(s);
+        capturer.waitForThreadToExit(5000);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.sampleCount, 2);
+        EXPECT_TRUE(r.message.endsWith(juce::String::fromUTF8("suono tenuto (loop)")));
+        EXPECT_EQ(probe.settleFrames, std::vector<int>(2, c.settleFrames));
+        ASSERT_EQ(probe.takeFrames.size(), 2u); // the last one closed by the finish's reset
+        for (const int frames : probe.takeFrames)
+            if (c.recordsWholeTake)
+                EXPECT_EQ(frames, 3 * (int) rate);
+            else
+            {
+                // The release falls under the quiet level within 0.3 s of the note-off; the take
+                // ends once more than 0.3 s of quiet follow the point 0.1 s past the note-off.
+                EXPECT_GT(frames, (int) (1.4 * rate));
+                EXPECT_LT(frames, (int) (1.75 * rate));
+            }
+    }
+}
+
+TEST_F(CaptureRun, RendersInPiecesNoLargerThanTheInstrumentWasPreparedFor)
+{
+    struct Case
+    {
+        int prepared;
+        int largest;
+    };
+    for (const auto& c : std::vector<Case> { { 64, 64 }, { 100, 100 }, { 512, 512 }, { 2048, 512 } })
+    {
+        SCOPED_TRACE(c.prepared);
+        result.reset();
+        deliveries = 0;
+        auto& probe = loadProbed(0.0f, c.prepared);
+        Settings s;
+        s.hold = 0.5f;
+        ASSERT_TRUE(captureWith(s).ok);
+        capturer.waitForThreadToExit(5000);
+        EXPECT_EQ(probe.largestBlock, c.largest);
+        // Every frame of the capture's blocks was rendered, whatever the pieces.
+        EXPECT_EQ(probe.settleFrames, std::vector<int>(1, 512 + 5 * 512));
+    }
 }
 
 TEST_F(CaptureRun, TooLargeCaptureIsRefusedBeforeAnythingIsPlayed)
@@ -326,32 +389,30 @@ TEST_F(CaptureRun, SwappedOrRemovedInstrumentEndsTheCapture)
 
 TEST_F(CaptureRun, CancelDuringTheSettleEndsTheCaptureBeforeTheNextNote)
 {
-    auto& inst = load();
-    qztest::setParameter(inst, "Shape", 1.0f); // rings on, so every take settles for a while
-    // Takes of one recording block each: between two takes the progress stands still at a
-    // whole number of takes while the instrument is reset and settles.
-    Settings s = longCapture();
-    s.hold = 0.005f;
-    s.tail = 0.005f;
-    start(s);
-    const int takes = 128;
-    while (capturer.progress.load() * takes < 1.5f && capturer.isThreadRunning())
-        juce::Thread::yield();
-    int doneAtCancel = -1;
-    {
-        const juce::ScopedLock sl(slot.lock); // the capture waits at its next reset or render
-        doneAtCancel = (int) std::lround(capturer.progress.load() * takes);
-        capturer.signalThreadShouldExit();
-    }
-    ASSERT_GE(doneAtCancel, 2);
-    const auto& r = waitForResult();
+    auto& probe = loadProbed();
+    int settleBlocksOfThirdTake = 0;
+    probe.onSettleBlock = [&](int take, int block) {
+        if (take != 2)
+            return;
+        ++settleBlocksOfThirdTake;
+        if (block == 3)
+            capturer.signalThreadShouldExit();
+    };
+    Settings s;
+    s.lo = 48;
+    s.hi = 72;
+    s.step = 4;
+    s.hold = 0.5f;
+    s.tail = 0.2f;
+    const auto& r = captureWith(s);
     EXPECT_EQ(r.message, "Cattura annullata");
     EXPECT_EQ(r.map, nullptr);
     expectSlotHandedBack();
-    // The cancelled take's note was never played: the cancel is seen when its recording starts.
-    const int played = countStartingWith(qztest::fixtureMidiLog(inst), "on ");
-    EXPECT_GE(played, doneAtCancel);
-    EXPECT_LE(played, doneAtCancel + 1);
+    // The settle runs to its end (the controller block and five quiet blocks), and the
+    // cancel is seen as the take's recording would start: its note is never played.
+    EXPECT_EQ(settleBlocksOfThirdTake, 6);
+    EXPECT_EQ(probe.settleFrames.size(), 2u);
+    EXPECT_EQ(countStartingWith(qztest::fixtureMidiLog(probe.wrapped()), "on "), 2);
 }
 
 TEST(CaptureShutdown, DestroyingTheCapturerStopsARunningCaptureAndStillDeliversItsEnd)
