@@ -27,7 +27,7 @@ CaptureResult failure(const juce::String& message)
     return r;
 }
 
-// Largest magnitude of a block; a NaN from the instrument neither counts as loud nor as quiet.
+// Largest magnitude of a block. NaN samples are left out: the recording stores them as silence.
 float peakOf(const juce::AudioBuffer<float>& buffer, int frames)
 {
     float peak = 0.0f;
