@@ -26,6 +26,8 @@ std::shared_ptr<sg::KeyMap> longMap()
             s->data[(size_t) i * 2] = s->data[(size_t) i * 2 + 1] = v;
         }
         s->peak = 0.34f;
+        s->loopStart = 48000;
+        s->loopEnd = s->frames - 48000; // held notes loop, so every voice sounds for the whole run
         map->samples.push_back(s);
     }
     map->index();
@@ -39,6 +41,9 @@ static void SorvelBlock48Voices(benchmark::State& state)
     constexpr int blockSize = 512;
     QZSorvelProcessor p;
     qzsg::setPlainNotifying(p.apvts, "genOn", 0.0f); // exactly the played voices
+    qzsg::setPlainNotifying(p.apvts, "poly", 64.0f);
+    qzsg::setPlainNotifying(p.apvts, "aLoop", 2.0f);
+    qzsg::setPlainNotifying(p.apvts, "bLoop", 2.0f);
     if (state.range(0) == 0)
         for (const char* id : { "dlyOn", "revOn", "nrOn" })
             qzsg::setPlainNotifying(p.apvts, id, 0.0f);
