@@ -4,6 +4,9 @@
 
 #include "sorvel/OverrideText.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 const juce::Identifier extraId { "EXTRA" };
@@ -15,13 +18,19 @@ const juce::Identifier setProp { "set" };
 const juce::Identifier dataProp { "data" };
 const juce::Identifier pathProp { "path" };
 const juce::Identifier noteProp { "note" };
+const juce::Identifier missingProp { "missing" };
 constexpr int maxSelection = 1023;
 
 juce::ValueTree userTree(int slot, const juce::Array<qzsg::UserFile>& files)
 {
     juce::ValueTree user(userTag, { { slotProp, slot } });
     for (const auto& f : files)
-        user.appendChild(juce::ValueTree(fileTag, { { pathProp, f.path }, { noteProp, f.note } }), nullptr);
+    {
+        juce::ValueTree entry(fileTag, { { pathProp, f.path }, { noteProp, f.note } });
+        if (f.missing)
+            entry.setProperty(missingProp, true, nullptr);
+        user.appendChild(entry, nullptr);
+    }
     return user;
 }
 
@@ -33,7 +42,7 @@ juce::Array<qzsg::UserFile> readUserList(const juce::ValueTree& user, int capaci
         if (list.size() >= capacity)
             break;
         const int note = f.hasProperty(noteProp) ? qzsg::leadingInteger(f.getProperty(noteProp).toString()) : -1;
-        list.add({ f.getProperty(pathProp).toString(), note });
+        list.add({ f.getProperty(pathProp).toString(), note, (bool) f.getProperty(missingProp, false) });
     }
     return list;
 }
@@ -46,6 +55,21 @@ bool sameList(const juce::Array<qzsg::UserFile>& a, const juce::Array<qzsg::User
         if (a.getReference(i).path != b.getReference(i).path || a.getReference(i).note != b.getReference(i).note)
             return false;
     return true;
+}
+
+// The names of the samples of the map a saved list was loaded into, in the map's order: the
+// files that loaded, named after the file, kept in list order within equal root notes.
+std::vector<std::string> savedSampleNames(const juce::Array<qzsg::UserFile>& saved)
+{
+    std::vector<const qzsg::UserFile*> loaded;
+    for (const auto& f : saved)
+        if (!f.missing)
+            loaded.push_back(&f);
+    std::stable_sort(loaded.begin(), loaded.end(), [](auto* a, auto* b) { return a->note < b->note; });
+    std::vector<std::string> names;
+    for (const auto* f : loaded)
+        names.push_back(juce::File::createFileWithoutCheckingPath(f->path).getFileName().toStdString());
+    return names;
 }
 
 int readSelection(const juce::ValueTree& extra, const juce::Identifier& id)
@@ -83,6 +107,8 @@ void QZSorvelProcessor::applyExtraState(const juce::ValueTree& extra)
     for (int set = 0; set < 3; ++set)
         clearOverrides(set);
 
+    bool reloading[2] { false, false };
+    juce::Array<qzsg::UserFile> reloaded[2];
     for (const auto& child : extra)
     {
         if (child.hasType(overrideTag))
@@ -98,7 +124,25 @@ void QZSorvelProcessor::applyExtraState(const juce::ValueTree& extra)
             if (sameList(list, userFiles[(size_t) s]))
                 continue;
             keepOverrides[s] = true;
+            reloading[s] = true;
+            reloaded[s] = list;
             userLoaders[(size_t) s]->load(list);
         }
     }
+    // Every set is read by now (they follow the lists), so the reloaded slots' overrides can
+    // be keyed by the names the saved indices stood for.
+    for (int s = 0; s < numSlots; ++s)
+        if (reloading[s])
+            rememberRestoredOverrides(s, reloaded[s]);
+}
+
+void QZSorvelProcessor::rememberRestoredOverrides(int slot, const juce::Array<qzsg::UserFile>& savedList)
+{
+    auto& byName = restoredOverrides[(size_t) slot];
+    byName.clear();
+    const auto names = savedSampleNames(savedList);
+    const auto& set = sampleOverrides[slot + 1];
+    for (size_t i = 0; i < names.size() && i < (size_t) overrideSize; ++i)
+        if (set[0][i].load() != 0.0f || set[1][i].load() != 0.0f)
+            byName[names[i]] = { set[0][i].load(), set[1][i].load() };
 }

@@ -131,9 +131,15 @@ void QZSorvelProcessor::carryOverridesByName(int slot, const sg::KeyMap* newMap)
         for (const auto& sample : old->samples)
             if (sample != nullptr && sample->index >= 0 && sample->index < overrideSize)
                 byName[sample->name] = { set[0][sample->index].load(), set[1][sample->index].load() };
+    applyOverridesByName(slot, newMap, byName);
+}
 
+void QZSorvelProcessor::applyOverridesByName(int slot, const sg::KeyMap* newMap,
+                                             const std::map<std::string, std::pair<float, float>>& byName)
+{
+    auto& set = sampleOverrides[slot + 1];
     clearOverrides(slot + 1);
-    if (newMap == nullptr)
+    if (newMap == nullptr || byName.empty())
         return;
     for (const auto& sample : newMap->samples)
     {
@@ -157,7 +163,11 @@ void QZSorvelProcessor::onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map
     loader.markDelivered();
 
     if (keepOverrides[slot])
+    {
         keepOverrides[slot] = false;
+        applyOverridesByName(slot, map.get(), restoredOverrides[(size_t) slot]);
+        restoredOverrides[(size_t) slot].clear();
+    }
     else
         carryOverridesByName(slot, map.get());
 

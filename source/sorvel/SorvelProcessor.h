@@ -12,6 +12,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <map>
+#include <string>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -114,6 +116,9 @@ public:
     std::array<std::unique_ptr<qzsg::UserLoader>, 2> userLoaders;
     std::vector<Retired> retired;
     bool keepOverrides[2] { false, false };
+    // The overrides a restored state gave the samples of a list being reloaded, by sample name:
+    // the reloaded map may number its samples differently (a file gone, a new root note).
+    std::array<std::map<std::string, std::pair<float, float>>, 2> restoredOverrides;
     std::atomic<int64_t> blockCounter { 0 };
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<juce::XmlElement> diceUndo;
@@ -131,6 +136,9 @@ private:
     void installMap(int slot, std::shared_ptr<sg::KeyMap> map);
     void onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded);
     void carryOverridesByName(int slot, const sg::KeyMap* newMap);
+    void applyOverridesByName(int slot, const sg::KeyMap* newMap,
+                              const std::map<std::string, std::pair<float, float>>& byName);
+    void rememberRestoredOverrides(int slot, const juce::Array<qzsg::UserFile>& savedList);
     void clearOverrides(int set);
     juce::Array<qzsg::UserFile> listToExtend(int slot) const;
 

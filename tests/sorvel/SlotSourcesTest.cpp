@@ -317,3 +317,28 @@ TEST(SorvelSlots, FilesAddedDuringALoadJoinTheListBeingLoaded)
     EXPECT_EQ(list[1].path, "/samples/loading.wav");
     EXPECT_EQ(list[2].path, "/samples/more.wav");
 }
+
+TEST(SorvelSlots, RestoredEditsFollowTheirSampleWhenTheReloadNumbersItAnew)
+{
+    TempFolder folder;
+    const auto high = folder.wav("high C5.wav", 523.25), low = folder.wav("low C3.wav", 130.8);
+    QZSorvelProcessor a;
+    a.addUserFiles(0, { high, low });
+    waitForDelivery(a, 0);
+    ASSERT_EQ(indexOf(a, 0, "high C5.wav"), 1);
+    a.sampleOverrides[1][0][1] = -9.0f;
+    a.sampleOverrides[1][1][1] = 25.0f;
+    juce::MemoryBlock saved;
+    a.getStateInformation(saved);
+
+    low.deleteFile(); // the reload now numbers "high C5.wav" 0
+    QZSorvelProcessor b;
+    b.setStateInformation(saved.getData(), (int) saved.getSize());
+    waitForDelivery(b, 0);
+    ASSERT_EQ(indexOf(b, 0, "high C5.wav"), 0);
+    EXPECT_EQ(b.sampleOverrides[1][0][0].load(), -9.0f);
+    EXPECT_EQ(b.sampleOverrides[1][1][0].load(), 25.0f);
+    EXPECT_EQ(b.sampleOverrides[1][0][1].load(), 0.0f);
+    ASSERT_EQ(b.userFiles[0].size(), 2);
+    EXPECT_TRUE(b.userFiles[0][1].missing);
+}
