@@ -35,7 +35,7 @@ void keepUntilEnded(std::unique_ptr<Vst3Scan> scan)
 } // namespace
 
 Vst3Scan::Vst3Scan(std::shared_ptr<CatalogState> s)
-    : juce::Thread("QZ-Dorna: cerco gli strumenti VST3"), shared(std::move(s))
+    : juce::Thread("QZ-Dorna: cerco gli strumenti VST3"), state(*s), shared(std::move(s))
 {
 }
 
@@ -45,13 +45,12 @@ void Vst3Scan::finish(std::unique_ptr<Vst3Scan> scan, int timeoutMs)
 {
     if (scan == nullptr)
         return;
-    const auto state = scan->shared; // run() lets go of its own hold as it ends
     scan->signalThreadShouldExit();
     if (scan->waitForThreadToExit(timeoutMs))
         return;
     {
-        const juce::ScopedLock sl(state->lock);
-        state->owner = nullptr;
+        const juce::ScopedLock sl(scan->state.lock);
+        scan->state.owner = nullptr;
     }
     keepUntilEnded(std::move(scan));
 }

@@ -18,13 +18,15 @@ public:
 
     // Asks the scan to stop after the file it is opening and waits up to timeoutMs. A scan
     // that is still inside a plug-in's code by then is never killed: the thread object is
-    // kept, with the state it shares, until the thread ends by itself.
+    // kept, with the state it shares, until the thread ends by itself. The caller holds the
+    // shared state while it calls this.
     static void finish(std::unique_ptr<Vst3Scan> scan, int timeoutMs);
 
 private:
     void seedFrom(juce::KnownPluginList& scanList);
     void takeResults(const juce::KnownPluginList& scanList, const juce::String& file);
 
-    std::shared_ptr<CatalogState> shared;
+    CatalogState& state;                  // for finish(), which must not race run()'s release
+    std::shared_ptr<CatalogState> shared; // run()'s hold, let go as it ends
 };
 } // namespace qzd
