@@ -310,6 +310,10 @@ std::vector<Suggestion> analyse(const std::vector<double>& power, double sampleR
 {
     if (maxBands < 1 || power.size() < 16 || 0.45 * sampleRate < 20.0)
         return {};
+    // One non-finite sample in the listened signal spoils the whole averaged spectrum; proposing from it would
+    // write non-finite gains into the bands and silence the equaliser.
+    if (! std::all_of(power.begin(), power.end(), [](double p) { return std::isfinite(p); }))
+        return {};
     const double binHz = sampleRate / fftSize;
 
     Spectrum sp;

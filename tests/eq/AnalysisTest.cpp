@@ -112,6 +112,77 @@ TEST(Analysis, NothingToProposeOrNothingToWorkOn)
     }
 }
 
+TEST(Analysis, NonFiniteSpectrumProposesNothing)
+{
+    // A single non-finite block of the listened signal makes every bin of the average non-finite; a spectrum with
+    // a lone bad bin stands for any other way one gets in.
+    auto resonant = spectrum(tilted(4.5));
+    addSine(resonant, 1000, 1e4 * binPower(resonant, 1000));
+    ASSERT_FALSE(qeq::analyse(resonant, sr, 0, 8, fftSize).empty());
+
+    struct Case
+    {
+        const char* name;
+        std::vector<double> power;
+    };
+    auto loneNaN = resonant, loneInf = resonant;
+    loneNaN[300] = std::numeric_limits<double>::quiet_NaN();
+    loneInf[90] = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { "all NaN", std::vector<double>(4097, std::numeric_limits<double>::quiet_NaN()) },
+        { "one NaN bin", loneNaN },
+        { "one infinite bin", loneInf },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(qeq::analyse(c.power, sr, 0, 8, fftSize).empty()) << c.name;
+}
+
+// Whatever the spectrum, rate and sizes, the proposals stay few, ordered and finite.
+TEST(Analysis, ArbitrarySpectraGiveWellFormedProposals)
+{
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const double rates[] = { 300, 8000, 22050, 44100, 48000, 96000, 192000 };
+    const int ffts[] = { 64, 1024, 8192, 16384 };
+    for (int round = 0; round < 300; ++round)
+    {
+        const double rate = rates[next() % 7];
+        const int fft = ffts[next() % 4];
+        const size_t size = next() % 3 == 0 ? (size_t) (next() % 6000) : (size_t) (fft / 2 + 1);
+        const int maxBands = (int) (next() % 12) - 2;
+        std::vector<double> p(size);
+        const double slope = (double) (next() % 200) / 10.0 - 10.0;
+        for (size_t j = 0; j < size; ++j)
+        {
+            const double f = std::max(1.0, (double) j) * rate / fft;
+            const uint32_t r = next();
+            const double db = -40 - slope * std::log2(f / 1000) + (r % 100 == 0 ? 40.0 : (double) (r % 13));
+            p[j] = r % 500 == 0 ? 0.0 : std::pow(10.0, db / 10);
+        }
+        const auto list = qeq::analyse(p, rate, (int) (next() % 4), maxBands, fft);
+        SCOPED_TRACE(testing::Message() << "round " << round << " rate " << rate << " size " << size);
+        ASSERT_LE((int) list.size(), std::max(0, maxBands));
+        EXPECT_LE(countLabel(list, "risonanza"), 4);
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            const auto& s = list[i];
+            EXPECT_TRUE(std::isfinite(s.freq) && std::isfinite(s.gain) && std::isfinite(s.q) && std::isfinite(s.thr))
+                << s.label;
+            EXPECT_GE(s.type, 0);
+            EXPECT_LE(s.type, 2);
+            EXPECT_LE(s.thr, 0.0f);
+            EXPECT_GE(s.thr, -60.0f);
+            if (i > 0)
+            {
+                EXPECT_LE(list[i - 1].freq, s.freq);
+            }
+        }
+    }
+}
+
 TEST(Analysis, ResonanceBecomesADynamicNarrowCut)
 {
     for (int t = 0; t < 3; ++t)
