@@ -229,17 +229,10 @@ struct PrecisaBellAnyOrder
     void storeTo(Memory mem) const noexcept { detector.storeTo(mem, 0); }
 };
 
-// Section gains of the AIRWINDOWS bank for a whole sub-block, before the recursion needs them: the divisions then
-// run back to back instead of waiting on one another down the chain of sections.
-void drivenGains(double gain, double drive, const Block& v, Block& e, int m) noexcept
-{
-    const Pair one = pairOf(1.0), g = pairOf(gain), d = pairOf(drive);
-    for (int i = 0; i < m; ++i)
-        e[i] = lesserOf(g * (one + d * v[i] / (absOf(v[i]) + one)), one);
-}
-
-// The AIRWINDOWS bell: its bank runs section by section over the sub-block beforehand (the same arithmetic as
-// Bank::run frame by frame, in an order that keeps the divider busy).
+// The AIRWINDOWS bell: its bank runs section by section over the sub-block beforehand, the same arithmetic as
+// frame by frame. Each section's level-dependent gain needs only that section's input, so the divisions stay off
+// the recursion's path. Positive samples pass a little louder than negative ones, more so the louder they are;
+// the gain is positive and the drive at most 0.25, so the driven gain needs no absolute value.
 template <bool Driven>
 struct AirwindowsBell
 {
@@ -251,16 +244,16 @@ struct AirwindowsBell
         std::copy(x, x + m, band);
         for (int k = 0; k < 3; ++k)
         {
-            Block e;
-            if constexpr (Driven)
-                drivenGains(st.bankGain[k], drive, band, e, m);
-            else
-                std::fill(e, e + m, pairOf(st.bankGain[k]));
+            const Pair g = pairOf(st.bankGain[k]), d = pairOf(drive), one = pairOf(1.0);
             const Pair a1 = pairOf(st.bankA1[k]), a2 = pairOf(st.bankA2[k]);
             Pair z0 = mem.load(bankMemory + 2 * k), z1 = mem.load(bankMemory + 2 * k + 1);
             for (int i = 0; i < m; ++i)
             {
-                const Pair es = e[i] * band[i];
+                const Pair s = band[i];
+                Pair e = g;
+                if constexpr (Driven)
+                    e = lesserOf(g * (one + d * s / (absOf(s) + one)), one);
+                const Pair es = e * s;
                 const Pair y = es + z0;
                 z0 = z1 - a1 * y;
                 z1 = -a2 * y - es;
