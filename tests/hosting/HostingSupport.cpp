@@ -1,5 +1,7 @@
 #include "HostingSupport.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +24,10 @@ std::string makeHome()
 }
 
 const std::string homePath = makeHome();
+
+// JUCE opens libX11 itself when a window appears and closes it at shutdown; what libX11 still
+// holds then is out of the leak checker's sight and reported as leaked. Kept mapped, it is seen.
+void* const keptX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NODELETE);
 const int homeSet = setenv("HOME", homePath.c_str(), 1);
 
 struct RemoveHomeAtExit
@@ -37,6 +43,7 @@ struct RemoveHomeAtExit
 juce::File home()
 {
     (void) homeSet;
+    (void) keptX11;
     return juce::File(homePath);
 }
 
