@@ -8,6 +8,15 @@
 
 namespace loadtest
 {
+// The framework's FLAC reader left-shifts negative values (undefined behaviour that wraps
+// in practice) on every file, and its MP3 decoder indexes one past its 576 values on damaged
+// files; the sanitizer build stops on both, so there those readers are left out.
+#if QZ_SANITIZED
+constexpr bool sanitizerBuild = true;
+#else
+constexpr bool sanitizerBuild = false;
+#endif
+
 // Level of channel c at frame i.
 using Shape = std::function<float(int c, int i)>;
 

@@ -42,6 +42,8 @@ TEST(SampleDecoding, MutatedHeadersNeverBreakTheDecoder)
     for (const auto& [name, format] : formats)
     {
         SCOPED_TRACE(name);
+        if (loadtest::sanitizerBuild && (format == &flac || format == nullptr))
+            continue;
         const auto original = dir.getChildFile(juce::String("orig-") + name);
         if (format != nullptr)
             ASSERT_TRUE(loadtest::writeAudio(original, *format, 2, 44100.0, 6000, loadtest::sine(440.0, 44100.0), 16,
