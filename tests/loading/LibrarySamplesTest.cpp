@@ -97,7 +97,9 @@ TEST(LibrarySamples, ShortLeadInMeansNoCrossfade)
         ls::bakeLoopCrossfade(s);
         EXPECT_EQ(s.xfade, c.want) << c.loopStart;
         if (c.want == 0)
+        {
             EXPECT_EQ(s.data, before);
+        }
     }
 }
 

@@ -222,7 +222,9 @@ TEST_F(UserLoaderTest, NormalisesTheLevelThroughTheScale)
         EXPECT_NEAR(s.scale, gain / 32767.0f, gain / 32767.0f * 1e-5f);
         EXPECT_EQ(s.peak, m * s.scale);
         if (cases[k].gain == 0.0f)
+        {
             EXPECT_NEAR(s.peak, 0.32f, 1e-6f);
+        }
     }
 }
 

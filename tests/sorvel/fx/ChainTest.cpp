@@ -311,8 +311,10 @@ TEST(EffectChain, AStageFedNonFiniteSamplesRecoversAtOnce)
                     x.l[10] = x.r[300] = bad;
                 chain.process(x.l.data(), x.r.data(), blockSize, { 120.0, b * blockSize * 2.0 / sr }, settings);
                 if (b > 100)
+                {
                     for (int i = 0; i < blockSize; ++i)
                         ASSERT_TRUE(std::isfinite(x.l[(size_t) i]) && std::isfinite(x.r[(size_t) i])) << "block " << b;
+                }
             }
         }
 }
