@@ -34,6 +34,12 @@ juce::ValueTree userTree(int slot, const juce::Array<qzsg::UserFile>& files)
     return user;
 }
 
+bool readFlag(const juce::var& v)
+{
+    const auto text = v.toString().trim();
+    return text.equalsIgnoreCase("true") || qzsg::leadingInteger(text) != 0;
+}
+
 juce::Array<qzsg::UserFile> readUserList(const juce::ValueTree& user, int capacity)
 {
     juce::Array<qzsg::UserFile> list;
@@ -42,7 +48,7 @@ juce::Array<qzsg::UserFile> readUserList(const juce::ValueTree& user, int capaci
         if (list.size() >= capacity)
             break;
         const int note = f.hasProperty(noteProp) ? qzsg::leadingInteger(f.getProperty(noteProp).toString()) : -1;
-        list.add({ f.getProperty(pathProp).toString(), note, (bool) f.getProperty(missingProp, false) });
+        list.add({ f.getProperty(pathProp).toString(), note, readFlag(f.getProperty(missingProp)) });
     }
     return list;
 }

@@ -1,6 +1,7 @@
 #include "sorvel/OverrideText.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace qzsg
@@ -41,6 +42,14 @@ int leadingInteger(const juce::String& text)
                               (long long) std::numeric_limits<int>::max(), value);
 }
 
+bool readDecimal(const juce::String& text, double& value)
+{
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    value = std::strtod(utf8.c_str(), &end);
+    return end != utf8.c_str();
+}
+
 juce::String fixedText(float v, int decimals)
 {
     const double scaleUp = std::pow(10.0, decimals);
@@ -70,8 +79,8 @@ namespace
 {
 bool readNumber(const juce::String& text, float lo, float hi, float& out)
 {
-    const double v = text.getDoubleValue();
-    if (!std::isfinite(v))
+    double v = 0.0;
+    if (!readDecimal(text, v) || !std::isfinite(v))
         return false;
     out = (float) juce::jlimit((double) lo, (double) hi, v);
     return true;

@@ -27,6 +27,10 @@ juce::StringArray splitAll(const juce::String& text, juce::juce_wchar separator)
 // saturated instead of overflowing; 0 when there is none.
 int leadingInteger(const juce::String& text);
 
+// The leading decimal number of a text, as C's strtod reads it (huge exponents saturate instead
+// of overflowing); false when there is none.
+bool readDecimal(const juce::String& text, double& value);
+
 // v with exactly `decimals` digits, rounded half up in magnitude, "-" for any negative v.
 juce::String fixedText(float v, int decimals);
 

@@ -36,16 +36,37 @@ float exactNormalised(const juce::RangedAudioParameter& p, float plain)
     return first;
 }
 
-bool finiteNumber(const juce::var& v)
+// The framework's XML reader overflows on a numeric character reference with too many digits
+// ("&#99999999999;"); no state this instrument writes has one, so such a block is refused.
+bool hasOversizedCharacterReference(const void* data, int size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    constexpr int maxDigits = 7;
+    for (int i = 0; i + 1 < size; ++i)
+    {
+        if (bytes[i] != '&' || bytes[i + 1] != '#')
+            continue;
+        int digits = 0;
+        for (int j = i + 2; j < size && bytes[j] >= '0' && bytes[j] <= '9'; ++j)
+            ++digits;
+        if (digits > maxDigits)
+            return true;
+    }
+    return false;
+}
+
+// A parameter value from a block: a number, or a text that reads fully as a finite number.
+bool finiteNumber(const juce::var& v, double& out)
 {
     if (v.isString())
     {
         const auto text = v.toString().trim();
-        if (text.isEmpty())
-            return false;
-        return std::isfinite(text.getDoubleValue());
+        return text.isNotEmpty() && qzsg::readDecimal(text, out) && std::isfinite(out);
     }
-    return (v.isDouble() || v.isInt() || v.isInt64() || v.isBool()) && std::isfinite((double) v);
+    if (!(v.isDouble() || v.isInt() || v.isInt64() || v.isBool()))
+        return false;
+    out = (double) v;
+    return std::isfinite(out);
 }
 } // namespace
 
@@ -75,7 +96,7 @@ void QZSorvelProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || hasOversizedCharacterReference(data, sizeInBytes))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
@@ -94,10 +115,10 @@ void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
         const auto id = child.getProperty(idProp).toString();
         if (id.isEmpty() || apvts.getParameter(id) == nullptr || tree.getChildWithProperty(idProp, id).isValid())
             continue;
-        if (!finiteNumber(child.getProperty(valueProp)))
+        double value = 0.0;
+        if (!finiteNumber(child.getProperty(valueProp), value))
             continue;
-        tree.appendChild(juce::ValueTree(paramTag, { { idProp, id }, { valueProp, (double) child.getProperty(valueProp) } }),
-                         nullptr);
+        tree.appendChild(juce::ValueTree(paramTag, { { idProp, id }, { valueProp, value } }), nullptr);
     }
 
     // A parameter the block does not name returns to its default.

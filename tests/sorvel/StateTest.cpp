@@ -27,6 +27,19 @@ void makeUnusual(QZSorvelProcessor& p)
         p.engine.cellsShown[r] = (uint16_t) (0x1111 * r);
 }
 
+// A block in the framework's binary XML layout around any text, even text its writer would escape.
+juce::MemoryBlock rawBlock(const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(0x21324356);
+    out.writeInt((int) text.getNumBytesAsUTF8());
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
 void renderOneBlock(QZSorvelProcessor& p)
 {
     p.prepareToPlay(48000.0, 64);
@@ -163,6 +176,9 @@ TEST(SorvelState, CraftedBlocksRestoreCleanlyOrChangeNothing)
     cases.push_back({ "random bytes", random, false, {} });
     cases.push_back({ "another program's state", binaryOf(host), false, {} });
     cases.push_back({ "plain xml text", juce::MemoryBlock("<QZSorvel/>", 11), false, {} });
+    cases.push_back({ "oversized character reference", rawBlock(good->toString(juce::XmlElement::TextFormat().singleLine())
+                                                                   .replace("74:reso", "&#99999999999;")),
+                      false, {} });
     cases.push_back({ "tag in another case", with([](auto& x) { x.setTagName("qzsorvel"); }), true,
                       [](auto& p) { EXPECT_EQ(p.getCurrentProgram(), 12); } });
     cases.push_back({ "NaN and infinite values", with([&](auto& x) {
@@ -244,10 +260,10 @@ TEST(SorvelState, MutatedBlocksNeverLeaveAHalfRestoredInstrument)
     for (int round = 0; round < 3000; ++round)
     {
         juce::MemoryBlock block(good);
-        auto* bytes = static_cast<uint8_t*>(block.getData());
         const int edits = 1 + random.nextInt(4);
         for (int e = 0; e < edits; ++e)
         {
+            auto* bytes = static_cast<uint8_t*>(block.getData()); // a truncation moves the data
             const int at = random.nextInt((int) block.getSize());
             switch (random.nextInt(4))
             {
