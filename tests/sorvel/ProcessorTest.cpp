@@ -77,8 +77,10 @@ TEST(SorvelPresets, EveryPresetSetsExactlyItsPairsOverTheDefaults)
             const float expected = found != named.end() ? r->convertTo0to1(found->second) : r->getDefaultValue();
             ASSERT_FLOAT_EQ(r->getValue(), expected) << "preset " << index << " " << r->getParameterID();
             if (found != named.end()) // every table value is a legal value of its parameter
+            {
                 ASSERT_NEAR(r->convertFrom0to1(r->getValue()), found->second, 1e-3f * (1.0f + std::abs(found->second)))
                     << "preset " << index << " " << r->getParameterID();
+            }
         }
     }
 }
