@@ -29,8 +29,10 @@ inline void quarterCosSin(double m, double& c, double& s) noexcept
 {
     const double d = (m - 0.5) * 1.57079632679489661923;
     const double d2 = d * d;
-    const double sinD = d * (1.0 - d2 / 6 * (1.0 - d2 / 20 * (1.0 - d2 / 42 * (1.0 - d2 / 72 * (1.0 - d2 / 110)))));
-    const double cosD = 1.0 - d2 / 2 * (1.0 - d2 / 12 * (1.0 - d2 / 30 * (1.0 - d2 / 56 * (1.0 - d2 / 90 * (1.0 - d2 / 132)))));
+    // Reciprocal factors: a division by a constant stays a division, and the morph weights take this
+    // every sample of a glide.
+    const double sinD = d * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42) * (1.0 - d2 * (1.0 / 72) * (1.0 - d2 * (1.0 / 110))))));
+    const double cosD = 1.0 - d2 * (1.0 / 2) * (1.0 - d2 * (1.0 / 12) * (1.0 - d2 * (1.0 / 30) * (1.0 - d2 * (1.0 / 56) * (1.0 - d2 * (1.0 / 90) * (1.0 - d2 * (1.0 / 132))))));
     constexpr double invSqrt2 = 0.70710678118654752440;
     c = (cosD - sinD) * invSqrt2;
     s = (cosD + sinD) * invSqrt2;

@@ -103,7 +103,8 @@ public:
     void tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,
               float sprayMod, double syncFrames, float grainMix) noexcept;
 
-    void classic(float& left, float& right, double step, double pitch) noexcept;
+    // Inlined into the voice chain, which reads most voices this way for every frame.
+    [[gnu::always_inline]] void classic(float& left, float& right, double step, double pitch) noexcept;
     void wrap(double& position, int32_t& direction) noexcept;
     void cloud(float& left, float& right, double step, const Params& params, Rng& rng, float sprayMod,
                double syncFrames) noexcept;

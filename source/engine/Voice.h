@@ -180,13 +180,14 @@ private:
     void clearFilters() noexcept;
     void resetFilterStates() noexcept;
 
-    void stepMorphGlide() noexcept;
+    // The always-inlined steps run for every frame of every voice; a call each would cost more than they do.
+    [[gnu::always_inline]] void stepMorphGlide() noexcept;
     double driftValue() noexcept;
     float synthFilter(float x, int channel, const Params& p) noexcept;
     void updateSynthCoefs(const FrameContext& ctx, float e) noexcept;
     void updateMainCoefs(const FrameContext& ctx, float e) noexcept;
-    void mainFilters(float& l, float& r, const FrameContext& ctx) noexcept;
-    bool slotEnded(const SlotReader& reader, bool playing) const noexcept;
-    void checkEndOfSample() noexcept;
+    [[gnu::always_inline]] void mainFilters(float& l, float& r, const FrameContext& ctx) noexcept;
+    [[gnu::always_inline]] bool slotEnded(const SlotReader& reader, bool playing) const noexcept;
+    [[gnu::always_inline]] void checkEndOfSample() noexcept;
 };
 } // namespace sg

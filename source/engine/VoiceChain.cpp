@@ -38,7 +38,7 @@ void FrameContext::prepareBlock(const Params& p, double sr) noexcept
     synthResonance = p.bReso < 0.0f ? 0.0f : 3.6f * std::min(p.bReso, 1.0f);
 }
 
-void Voice::stepMorphGlide() noexcept
+inline void Voice::stepMorphGlide() noexcept
 {
     if (morphGlidePos >= morphGlideLen)
         return;
@@ -126,7 +126,7 @@ void Voice::updateMainCoefs(const FrameContext& ctx, float e) noexcept
     ladderCoefs.set(lpG, ctx.ladderResonance);
 }
 
-void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noexcept
+inline void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noexcept
 {
     const Params& p = *ctx.params;
     if (!hpBypass)
@@ -176,12 +176,12 @@ void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noexcept
     }
 }
 
-bool Voice::slotEnded(const SlotReader& reader, bool playing) const noexcept
+inline bool Voice::slotEnded(const SlotReader& reader, bool playing) const noexcept
 {
     return !playing || reader.isDone();
 }
 
-void Voice::checkEndOfSample() noexcept
+inline void Voice::checkEndOfSample() noexcept
 {
     const bool endedA = slotEnded(readerA, playA);
     const bool endedB = slotEnded(readerB, playB && !muteB);
