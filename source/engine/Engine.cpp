@@ -126,31 +126,43 @@ void Engine::playReverseOfNote(int note, float velocity, int key)
     if (land - beat < 0.125)
         land += d;
 
-    int n = note;
-    if (params.revOct == 0)
-        n -= 12;
-    else if (params.revOct == 2)
-        n += 12;
-    else if (params.revOct == 3)
-    {
-        static constexpr int shifts[3] = { -12, 0, 12 };
-        n += shifts[rng.next() % 3u];
-    }
+    const int n = note + reverseOctaveShift();
 
     VoiceStart vs;
     vs.note = n;
     vs.velocity = 0.85f * velocity;
-    vs.reverse = true;
-    vs.reverseLength = (land - beat) * 60.0 / bpm;
     vs.key = key;
     vs.generated = true;
+    makeReverse(vs, land - beat);
+    drawMorphWave(vs);
+    startVoice(vs);
+    logEvent(land, n, logKind::reverse, velocity);
+}
+
+int Engine::reverseOctaveShift() noexcept
+{
+    switch (params.revOct)
+    {
+        case 0: return -12;
+        case 2: return 12;
+        case 3:
+        {
+            static constexpr int shifts[3] = { -12, 0, 12 };
+            return shifts[rng.next() % 3u];
+        }
+        default: return 0;
+    }
+}
+
+// The tone is 16000 Hz x 32^-revTone, off at the bottom of the range.
+void Engine::makeReverse(VoiceStart& vs, double lengthBeats) const noexcept
+{
+    vs.reverse = true;
+    vs.reverseLength = lengthBeats * 60.0 / bpm;
     vs.gain = std::pow(10.0f, params.revLvl / 20.0f);
     vs.tone = params.revTone > 0.01f ? (float) std::exp(9.6803440012219184 - 3.465735902799727 * params.revTone)
                                      : 0.0f;
     vs.curve = params.revCurve;
-    drawMorphWave(vs);
-    startVoice(vs);
-    logEvent(land, n, logKind::reverse, velocity);
 }
 
 void Engine::makeSeed(int note, float velocity, int key)

@@ -198,6 +198,10 @@ private:
     void publishVoiceViews() noexcept;
     void makeSeed(int note, float velocity, int key);
     void playReverseOfNote(int note, float velocity, int key);
+    // The octave a reverse note moves by ("revOct"); the random choice draws from rng.
+    int reverseOctaveShift() noexcept;
+    // Turns a voice start into a reverse note of the given length, at the reverse level and tone.
+    void makeReverse(VoiceStart& vs, double lengthBeats) const noexcept;
     bool legatoHeld() const noexcept;
     void drawMorphWave(VoiceStart& vs) noexcept;
 

@@ -20,13 +20,6 @@ constexpr int kLowestNote = 21, kHighestNote = 108;
 
 float clamp01(float x) noexcept { return std::clamp(x, 0.0f, 1.0f); }
 
-float reverseGain(const Params& p) noexcept { return std::pow(10.0f, p.revLvl / 20.0f); }
-
-// 16000 Hz x 32^-revTone, off at the bottom of the range.
-float reverseTone(const Params& p) noexcept
-{
-    return p.revTone > 0.01f ? (float) std::exp(9.6803440012219184 - 3.465735902799727 * p.revTone) : 0.0f;
-}
 } // namespace
 
 struct Engine::StepPitch
@@ -267,21 +260,9 @@ bool Engine::scheduleReverse(double t, float v, VoiceStart& vs) noexcept
     const double start = t - r;
     if (!wanted || start < beat - 2.0 * bpm / (60.0 * sampleRate))
         return false;
-    if (params.revOct == 0)
-        vs.note -= 12;
-    else if (params.revOct == 2)
-        vs.note += 12;
-    else if (params.revOct == 3)
-    {
-        static constexpr int shifts[3] = { -12, 0, 12 };
-        vs.note += shifts[rng.next() % 3u];
-    }
-    vs.reverse = true;
-    vs.reverseLength = r * 60.0 / bpm;
+    vs.note += reverseOctaveShift();
     vs.duration = -1.0;
-    vs.gain = reverseGain(params);
-    vs.tone = reverseTone(params);
-    vs.curve = params.revCurve;
+    makeReverse(vs, r);
     queueEcho(start, vs);
     logEvent(t, vs.note, logKind::reverse, v);
     return true;
