@@ -88,8 +88,9 @@ void Engine::drawMorphWave(VoiceStart& vs) noexcept
     vs.seed = rng.next();
 }
 
-bool Engine::legatoHeld() const noexcept
+bool Engine::legatoHeld() noexcept
 {
+    syncVoices();
     for (const auto& v : voices)
         if (v.isActive() && !v.generated && v.key >= 0 && v.key < 128 && keyHeld[v.key])
             return true;
@@ -225,6 +226,7 @@ void Engine::arpPlay(int note, float velocity, double lengthBeats)
 
 void Engine::startVoice(const VoiceStart& start)
 {
+    syncVoices();
     const int limit = params.poly < 4 ? 4 : std::min(params.poly, kMaxVoices);
     const int active = countActive();
     Voice* chosen = nullptr;
@@ -265,6 +267,7 @@ void Engine::startVoice(const VoiceStart& start)
 
 void Engine::releaseKey(int key)
 {
+    syncVoices();
     for (auto& v : voices)
         if (v.isActive() && v.key == key && !v.generated && !v.released && !v.oneShot)
             v.release();
@@ -279,6 +282,7 @@ void Engine::releaseKey(int key)
 
 void Engine::allNotesOff()
 {
+    syncVoices();
     for (auto& v : voices)
         if (v.isActive() && !v.released)
             v.release();
@@ -373,7 +377,7 @@ void Engine::startBlock() noexcept
     frame.prepareBlock(params, sampleRate);
     frame.library = library != nullptr ? library : &kNoLibrary;
     frame.grainDivFrames = clock.grainFrames;
-    frame.pitchOffset = std::numeric_limits<float>::quiet_NaN(); // forces the first ratio
+    modPitch = std::numeric_limits<float>::quiet_NaN(); // forces the first ratio
 }
 
 void Engine::startDueEchoes() noexcept
@@ -417,6 +421,7 @@ void Engine::stepMorph() noexcept
     if (k == lastMorphStep)
         return;
     lastMorphStep = k;
+    syncVoices();
     const double frames = std::max(1.0, (double) params.morphGlide * m * 60.0 / bpm * sampleRate);
     const int32_t len = std::max((int32_t) 1, (int32_t) frames);
     for (auto& v : voices)
@@ -455,7 +460,7 @@ float Engine::stepLfo(Lfo& lfo, int division, int shape) noexcept
     }
 }
 
-void Engine::renderSample(float& left, float& right) noexcept
+void Engine::stepFrame(FrameMod& mod) noexcept
 {
     stepGenerator();
     startDueEchoes();
@@ -468,46 +473,63 @@ void Engine::renderSample(float& left, float& right) noexcept
 
     const float l1 = stepLfo(lfo1, params.l1Div, params.l1Shape);
     const float l2 = stepLfo(lfo2, params.l2Div, params.l2Shape);
-    frame.cutoffOctaves = l1 * params.l1Cut * 4.0f;
-    frame.morphOffset = l1 * params.l1Morph * 0.5f;
+    mod.cutoffOctaves = l1 * params.l1Cut * 4.0f;
+    mod.morphOffset = l1 * params.l1Morph * 0.5f;
     const float pitch = l1 * params.l1Pitch + pitchBend;
-    if (!(pitch == frame.pitchOffset))
+    if (!(pitch == modPitch))
     {
-        frame.pitchOffset = pitch;
-        frame.pitchRatio = std::exp2((double) pitch / 12.0);
+        modPitch = pitch;
+        modRatio = std::exp2((double) pitch / 12.0);
     }
-    frame.grainOffset = l2 * params.l2Grain;
-    frame.panOffset = l2 * params.l2Pan;
-    const float pan = std::clamp(frame.panOffset, -1.0f, 1.0f);
-    frame.panLeft = (pan > 0.0f ? 1.0f - 0.5f * pan : 1.0f) * kSqrt2;
-    frame.panRight = (pan < 0.0f ? 1.0f + 0.5f * pan : 1.0f) * kSqrt2;
-    frame.tempo = { beat, clock.samplesPerBeat };
-
-    float sumL = 0.0f, sumR = 0.0f;
-    for (auto& v : voices)
-    {
-        if (!v.isActive())
-            continue;
-        float l = 0.0f, r = 0.0f;
-        v.renderFrame(frame, l, r);
-        sumL += l;
-        sumR += r;
-    }
-    left = sumL;
-    right = sumR;
+    mod.pitchOffset = pitch;
+    mod.pitchRatio = modRatio;
+    mod.grainOffset = l2 * params.l2Grain;
+    const float pan = std::clamp(l2 * params.l2Pan, -1.0f, 1.0f);
+    mod.panLeft = (pan > 0.0f ? 1.0f - 0.5f * pan : 1.0f) * kSqrt2;
+    mod.panRight = (pan < 0.0f ? 1.0f + 0.5f * pan : 1.0f) * kSqrt2;
+    mod.tempo = { beat, clock.samplesPerBeat };
     beat += bpm / (60.0 * sampleRate);
+}
+
+void Engine::syncVoices() noexcept
+{
+    if (!rendering || voicesFrame >= chunkFrame)
+        return;
+    renderVoices(voicesFrame, chunkFrame);
+    voicesFrame = chunkFrame;
+}
+
+// Each frame's mix adds the voices in voice order from zero, the same sum as frame by frame.
+void Engine::renderVoices(int from, int to) noexcept
+{
+    for (auto& v : voices)
+        if (v.isActive())
+            v.renderStretch(frame, mods + from, to - from, mixL + from, mixR + from);
+}
+
+void Engine::renderChunk(float* left, float* right, int n) noexcept
+{
+    std::fill(mixL, mixL + n, 0.0f);
+    std::fill(mixR, mixR + n, 0.0f);
+    voicesFrame = 0;
+    for (chunkFrame = 0; chunkFrame < n; ++chunkFrame)
+        stepFrame(mods[chunkFrame]);
+    syncVoices();
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] += mixL[i];
+        right[i] += mixR[i];
+    }
 }
 
 void Engine::render(float* left, float* right, int n) noexcept
 {
     startBlock();
-    for (int i = 0; i < n; ++i)
-    {
-        float l = 0.0f, r = 0.0f;
-        renderSample(l, r);
-        left[i] += l;
-        right[i] += r;
-    }
+    rendering = true;
+    for (int done = 0; done < n; done += kChunk)
+        renderChunk(left + done, right + done, std::min(kChunk, n - done));
+    rendering = false;
+    chunkFrame = voicesFrame = 0;
     publishVoiceViews();
 }
 

@@ -85,6 +85,8 @@ public:
     static constexpr size_t kMaxEchoes = 1024;
     static constexpr size_t kMaxPendingOffs = 512;
     static constexpr int64_t kNoStep = std::numeric_limits<int64_t>::min();
+    // Voices render a voice at a time over stretches of at most this many frames.
+    static constexpr int kChunk = 256;
 
     struct Lfo
     {
@@ -179,6 +181,7 @@ public:
     // Adds n samples into left and right and advances the beat.
     void render(float* left, float* right, int n) noexcept;
 
+    // Voices sounding; inside render, as of the last frame the voices were brought up to.
     int countActive() const noexcept;
 
     void logEvent(double atBeat, int note, int kind, float velocity) noexcept;
@@ -189,8 +192,24 @@ private:
     FrameContext frame;
     Clock clock;
 
+    // Rendering runs the clock, the generator and the LFOs frame by frame, but the voices a voice
+    // at a time over a stretch of frames: a voice's state then stays in the cache and its frames
+    // overlap in the processor. Whatever looks at or changes the voices first brings every voice
+    // up to the current frame (syncVoices), so each voice sees the same events at the same frame
+    // and every random draw comes in the same order as if all voices moved frame by frame.
+    FrameMod mods[kChunk];
+    float mixL[kChunk], mixR[kChunk];
+    int chunkFrame = 0;  // the frame of the chunk the clock is at
+    int voicesFrame = 0; // frames of the chunk every voice has rendered
+    bool rendering = false;
+    float modPitch = 0.0f;
+    double modRatio = 1.0;
+
     void startBlock() noexcept;
-    void renderSample(float& left, float& right) noexcept;
+    void renderChunk(float* left, float* right, int n) noexcept;
+    void stepFrame(FrameMod& mod) noexcept;
+    void syncVoices() noexcept;
+    void renderVoices(int from, int to) noexcept;
     void startDueEchoes() noexcept;
     void releaseDueOffs() noexcept;
     void stepMorph() noexcept;
@@ -202,7 +221,7 @@ private:
     int reverseOctaveShift() noexcept;
     // Turns a voice start into a reverse note of the given length, at the reverse level and tone.
     void makeReverse(VoiceStart& vs, double lengthBeats) const noexcept;
-    bool legatoHeld() const noexcept;
+    bool legatoHeld() noexcept;
     void drawMorphWave(VoiceStart& vs) noexcept;
 
     // The generator, arpeggiator and cells, each stepped once per sample of render.

@@ -103,6 +103,10 @@ public:
     void tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,
               float sprayMod, double syncFrames, float grainMix) noexcept;
 
+    // Whether tick would read Classico without the grain cloud: plainFrame then gives the same frame.
+    bool readsPlainly(float grainMix) const noexcept;
+    [[gnu::always_inline]] void plainFrame(float& left, float& right, double pitch) noexcept;
+
     // Inlined into the voice chain, which reads most voices this way for every frame.
     [[gnu::always_inline]] void classic(float& left, float& right, double step, double pitch) noexcept;
     void wrap(double& position, int32_t& direction) noexcept;

@@ -124,6 +124,19 @@ inline void SlotReader::classic(float& left, float& right, double step, double p
     }
 }
 
+inline bool SlotReader::readsPlainly(float grainMix) const noexcept
+{
+    return sample != nullptr && mode == mode::classico && !(grainMix > 0.0f);
+}
+
+inline void SlotReader::plainFrame(float& left, float& right, double pitch) noexcept
+{
+    float l = 0.0f, r = 0.0f;
+    classic(l, r, rate * pitch, pitch);
+    left = l * gain;
+    right = r * gain;
+}
+
 inline void SlotReader::tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,
                       float sprayMod, double syncFrames, float grainMix) noexcept
 {

@@ -51,21 +51,25 @@ struct Sources
     const OverrideSet* ovB = nullptr;
 };
 
-// What the block hands every voice for one sample: modulation and precomputed settings.
+// What changes from one frame of the block to the next, the same for every voice: the LFOs,
+// pitch bend and the beat.
+struct FrameMod
+{
+    Tempo tempo;
+    double pitchRatio = 1.0;    // 2^(pitchOffset / 12)
+    float pitchOffset = 0.0f;   // semitones: LFO 1 and pitch bend
+    float cutoffOctaves = 0.0f; // LFO 1 onto both filters
+    float morphOffset = 0.0f;
+    float grainOffset = 0.0f;
+    float panLeft = 1.0f, panRight = 1.0f; // the frame's pan factors times sqrt 2
+};
+
+// What stays fixed for the whole block: the settings and what is precomputed from them.
 struct FrameContext
 {
     const Params* params = nullptr;
     const Library* library = nullptr;
-    Tempo tempo;
-    float cutoffOctaves = 0.0f; // LFO 1 onto both filters
-    float morphOffset = 0.0f;
-    float pitchOffset = 0.0f;   // semitones: LFO 1 and pitch bend
-    double pitchRatio = 1.0;    // 2^(pitchOffset / 12)
-    float grainOffset = 0.0f;
-    float panOffset = 0.0f;
     double grainDivFrames = 0.0;
-
-    // Settings that stay fixed for the block.
     float log2Cutoff = 0.0f;
     float log2SynthCutoff = 0.0f;
     bool hpBypass = true;
@@ -74,13 +78,28 @@ struct FrameContext
     float ladderResonance = 0.0f;
     float synthDamping = 2.0f;
     float synthResonance = 0.0f;
-    float panLeft = 1.0f, panRight = 1.0f; // the block's pan factors times sqrt 2
 
     void prepareBlock(const Params& p, double sampleRate) noexcept;
 };
 
+// A frame's pitch ratios and morph weights of both slots.
+struct FrameControl
+{
+    float weightA, weightB;
+    double ratioA, ratioB;
+};
+
+// What both readers gave for a frame, weighted, and whether each had ended after it.
+struct SlotFrame
+{
+    float aL, aR, bL, bR;
+    bool doneA, doneB;
+};
+
 struct Voice
 {
+    static constexpr int kPassFrames = 64;
+
     int32_t key = -1;
     bool generated = false;
     uint64_t serial = 0;
@@ -161,8 +180,11 @@ struct Voice
     void start(const VoiceStart& request, const Library& lib, const Sources& sources, const Params& params,
                double engineRate, uint64_t voiceSerial) noexcept;
 
-    // Adds nothing; writes this voice's stereo sample for the current engine sample.
-    void renderFrame(const FrameContext& ctx, float& outL, float& outR) noexcept;
+    // Adds nothing; writes this voice's stereo sample for the frame the modulation belongs to.
+    void renderFrame(const FrameContext& ctx, const FrameMod& mod, float& outL, float& outR) noexcept;
+
+    // Adds the voice's next n frames into mix; stops early, returning false, when the voice ends.
+    bool renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, float* mixL, float* mixR) noexcept;
 
     // Release of the key: both envelopes enter release, unless idle.
     void release() noexcept;
@@ -184,10 +206,21 @@ private:
     [[gnu::always_inline]] void stepMorphGlide() noexcept;
     double driftValue() noexcept;
     float synthFilter(float x, int channel, const Params& p) noexcept;
-    void updateSynthCoefs(const FrameContext& ctx, float e) noexcept;
-    void updateMainCoefs(const FrameContext& ctx, float e) noexcept;
+    void updateSynthCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
+    void updateMainCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
     [[gnu::always_inline]] void mainFilters(float& l, float& r, const FrameContext& ctx) noexcept;
-    [[gnu::always_inline]] bool slotEnded(const SlotReader& reader, bool playing) const noexcept;
-    [[gnu::always_inline]] void checkEndOfSample() noexcept;
+    [[gnu::always_inline]] void checkEndOfSample(bool doneA, bool doneB) noexcept;
+    [[gnu::always_inline]] FrameControl control(const FrameMod& mod) noexcept;
+    bool readsA(const FrameControl& c) const noexcept;
+    bool readsB(const FrameControl& c) const noexcept;
+    [[gnu::always_inline]] void readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,
+                                          SlotFrame& o) noexcept;
+    [[gnu::always_inline]] void readSlotB(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,
+                                          SlotFrame& o) noexcept;
+    [[gnu::always_inline]] void finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
+                                            float& outL, float& outR) noexcept;
+    bool runsInPasses(const FrameContext& ctx) const noexcept;
+    void readPassA(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o, int m) noexcept;
+    void readPassB(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o, int m) noexcept;
 };
 } // namespace sg

@@ -83,10 +83,10 @@ double Voice::driftValue() noexcept
     return 0.22 * driftSin[0] + 0.12 * driftSin[2] + 0.05 * driftSin[1];
 }
 
-void Voice::updateSynthCoefs(const FrameContext& ctx, float e) noexcept
+void Voice::updateSynthCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept
 {
     const Params& p = *ctx.params;
-    const double octaves = ctx.cutoffOctaves + ctx.log2SynthCutoff + (noteB - 60) * p.bKey / 12.0
+    const double octaves = cutoffOctaves + ctx.log2SynthCutoff + (noteB - 60) * p.bKey / 12.0
                            + e * p.bEnv * 6.0 + p.bVel * 2.0 * (velocity - 0.7);
     if (octaves == synthOctaves && ctx.synthDamping == synthDampingSet && ctx.synthResonance == synthResonanceSet)
         return;
@@ -106,10 +106,10 @@ float Voice::synthFilter(float x, int channel, const Params& p) noexcept
     return synthSvfState[channel].process(x, synthCoefs).low;
 }
 
-void Voice::updateMainCoefs(const FrameContext& ctx, float e) noexcept
+void Voice::updateMainCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept
 {
     const Params& p = *ctx.params;
-    const double octaves = ctx.cutoffOctaves + ctx.log2Cutoff + (note - 60) * p.fKey / 12.0 + e * p.fEnv * 6.0
+    const double octaves = cutoffOctaves + ctx.log2Cutoff + (note - 60) * p.fKey / 12.0 + e * p.fEnv * 6.0
                            + p.fVel * 2.0 * (velocity - 0.7);
     hpCoefs = ctx.hpCoefs;
     hpBypass = ctx.hpBypass;
@@ -176,15 +176,12 @@ inline void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noex
     }
 }
 
-inline bool Voice::slotEnded(const SlotReader& reader, bool playing) const noexcept
+// Both slots' ends as of the frame just read: done flags rather than the readers themselves, so
+// that a stretch can read ahead of the rest of the chain.
+inline void Voice::checkEndOfSample(bool doneA, bool doneB) noexcept
 {
-    return !playing || reader.isDone();
-}
-
-inline void Voice::checkEndOfSample() noexcept
-{
-    const bool endedA = slotEnded(readerA, playA);
-    const bool endedB = slotEnded(readerB, playB && !muteB);
+    const bool endedA = !playA || doneA;
+    const bool endedB = !(playB && !muteB) || doneB;
     const bool leadingEnded = playA ? endedA : endedB;
     if ((oneShot && leadingEnded) || (endedA && endedB))
     {
@@ -193,38 +190,37 @@ inline void Voice::checkEndOfSample() noexcept
     }
 }
 
-void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexcept
+inline FrameControl Voice::control(const FrameMod& mod) noexcept
 {
-    outL = outR = 0.0f;
-    const Params& p = *ctx.params;
-
     stepMorphGlide();
 
-    float weightA = 1.0f, weightB = 0.0f;
+    FrameControl c;
+    c.weightA = 1.0f;
+    c.weightB = 0.0f;
     if (!givenSample && !muteB)
     {
         if (playA)
         {
-            const float m = clamp01(morphNow + ctx.morphOffset);
+            const float m = clamp01(morphNow + mod.morphOffset);
             if (m != morphWeightsAt)
             {
                 morphWeightsAt = m;
-                double c = 1.0, sn = 0.0;
-                quarterCosSin(m, c, sn);
-                morphCos = (float) c;
+                double cs = 1.0, sn = 0.0;
+                quarterCosSin(m, cs, sn);
+                morphCos = (float) cs;
                 morphSin = (float) sn;
             }
-            weightA = morphCos;
-            weightB = morphSin;
+            c.weightA = morphCos;
+            c.weightB = morphSin;
         }
         else
         {
-            weightA = 0.0f;
-            weightB = 1.0f;
+            c.weightA = 0.0f;
+            c.weightB = 1.0f;
         }
     }
 
-    double offset = ctx.pitchOffset;
+    double offset = mod.pitchOffset;
     bool ownPitch = false;
     if (glideLeft > 0)
     {
@@ -234,24 +230,60 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
         ownPitch = true;
     }
     const double drift = (wowA != 0.0f || wowB != 0.0f) ? driftValue() : 0.0;
-    const double ratioA = (wowA == 0.0f && !ownPitch) ? ctx.pitchRatio : fastExp2((wowA * drift + offset) / 12.0);
-    const double ratioB =
-        (wowB == 0.0f && !ownPitch) ? ctx.pitchRatio : fastExp2((wowB * drift * 1.1 + offset) / 12.0);
+    c.ratioA = (wowA == 0.0f && !ownPitch) ? mod.pitchRatio : fastExp2((wowA * drift + offset) / 12.0);
+    c.ratioB = (wowB == 0.0f && !ownPitch) ? mod.pitchRatio : fastExp2((wowB * drift * 1.1 + offset) / 12.0);
+    return c;
+}
 
-    const float grainMix = granular ? 1.0f : p.grain;
-    float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;
-    if (playA && weightA > 0.0005f)
+inline bool Voice::readsA(const FrameControl& c) const noexcept { return playA && c.weightA > 0.0005f; }
+
+inline bool Voice::readsB(const FrameControl& c) const noexcept
+{
+    return c.weightB > 0.0005f && readerB.sample != nullptr;
+}
+
+inline void Voice::readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod, SlotFrame& o) noexcept
+{
+    // Each channel through its own local: a pair of narrow stores read back as one wide load
+    // would stall the chain.
+    float l = 0.0f, r = 0.0f;
+    if (readsA(c))
     {
-        readerA.tick(aL, aR, ratioA, p, ctx.tempo, rng, ctx.grainOffset, ctx.grainDivFrames, grainMix);
-        aL *= weightA;
-        aR *= weightA;
+        readerA.tick(l, r, c.ratioA, *ctx.params, mod.tempo, rng, mod.grainOffset, ctx.grainDivFrames,
+                     granular ? 1.0f : ctx.params->grain);
+        l *= c.weightA;
+        r *= c.weightA;
     }
-    if (weightB > 0.0005f && readerB.sample != nullptr)
+    o.aL = l;
+    o.aR = r;
+    o.doneA = readerA.isDone();
+}
+
+inline void Voice::readSlotB(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod, SlotFrame& o) noexcept
+{
+    // Each channel through its own local: a pair of narrow stores read back as one wide load
+    // would stall the chain.
+    float l = 0.0f, r = 0.0f;
+    if (readsB(c))
     {
-        readerB.tick(bL, bR, ratioB, p, ctx.tempo, rng, ctx.grainOffset, ctx.grainDivFrames, grainMix);
-        bL *= weightB;
-        bR *= weightB;
+        readerB.tick(l, r, c.ratioB, *ctx.params, mod.tempo, rng, mod.grainOffset, ctx.grainDivFrames,
+                     granular ? 1.0f : ctx.params->grain);
+        l *= c.weightB;
+        r *= c.weightB;
     }
+    o.bL = l;
+    o.bR = r;
+    o.doneB = readerB.isDone();
+}
+
+// Everything after the readers: synth filter, tone, main filters, envelopes, gate, end of
+// sample, fade, reverse swell, gain and pan.
+inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in, float& outL,
+                               float& outR) noexcept
+{
+    outL = outR = 0.0f;
+    const Params& p = *ctx.params;
+    float bL = in.bL, bR = in.bR;
 
     const float e = filterEnv.advance(filterFrames);
 
@@ -259,7 +291,7 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
     {
         if (synthCountdown == 0)
         {
-            updateSynthCoefs(ctx, e);
+            updateSynthCoefs(ctx, mod.cutoffOctaves, e);
             synthCountdown = 7;
         }
         else
@@ -268,7 +300,7 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
         bR = synthFilter(bR, 1, p);
     }
 
-    float l = aL + bL, r = aR + bR;
+    float l = in.aL + bL, r = in.aR + bR;
 
     if (toneOn)
     {
@@ -287,7 +319,7 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
     {
         if (filterCountdown == 0)
         {
-            updateMainCoefs(ctx, e);
+            updateMainCoefs(ctx, mod.cutoffOctaves, e);
             filterCountdown = 3;
         }
         else
@@ -311,7 +343,7 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
     }
 
     if (!reverse && !finished)
-        checkEndOfSample();
+        checkEndOfSample(in.doneA, in.doneB);
 
     if (fading)
     {
@@ -332,13 +364,127 @@ void Voice::renderFrame(const FrameContext& ctx, float& outL, float& outR) noexc
     amp *= gain;
     level = amp;
 
-    outL = l * amp * panL * ctx.panLeft;
-    outR = r * amp * panR * ctx.panRight;
+    outL = l * amp * panL * mod.panLeft;
+    outR = r * amp * panR * mod.panRight;
     if (!isFiniteSum(outL, outR))
     {
         resetFilterStates();
         outL = outR = 0.0f;
     }
+}
+
+void Voice::renderFrame(const FrameContext& ctx, const FrameMod& mod, float& outL, float& outR) noexcept
+{
+    const FrameControl c = control(mod);
+    SlotFrame o;
+    readSlotA(c, ctx, mod, o);
+    readSlotB(c, ctx, mod, o);
+    finishFrame(ctx, mod, o, outL, outR);
+}
+
+// A reader's pass over a stretch; Classico without grains, the common case, in a tight loop of its own.
+inline void Voice::readPassA(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o,
+                             int m) noexcept
+{
+    if (!readerA.readsPlainly(granular ? 1.0f : ctx.params->grain))
+    {
+        for (int k = 0; k < m; ++k)
+            readSlotA(c[k], ctx, mod[k], o[k]);
+        return;
+    }
+    for (int k = 0; k < m; ++k)
+    {
+        float l = 0.0f, r = 0.0f;
+        if (readsA(c[k]))
+        {
+            readerA.plainFrame(l, r, c[k].ratioA);
+            l *= c[k].weightA;
+            r *= c[k].weightA;
+        }
+        o[k].aL = l;
+        o[k].aR = r;
+        o[k].doneA = readerA.isDone();
+    }
+}
+
+inline void Voice::readPassB(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o,
+                             int m) noexcept
+{
+    if (!readerB.readsPlainly(granular ? 1.0f : ctx.params->grain))
+    {
+        for (int k = 0; k < m; ++k)
+            readSlotB(c[k], ctx, mod[k], o[k]);
+        return;
+    }
+    for (int k = 0; k < m; ++k)
+    {
+        float l = 0.0f, r = 0.0f;
+        if (readsB(c[k]))
+        {
+            readerB.plainFrame(l, r, c[k].ratioB);
+            l *= c[k].weightB;
+            r *= c[k].weightB;
+        }
+        o[k].bL = l;
+        o[k].bR = r;
+        o[k].doneB = readerB.isDone();
+    }
+}
+
+// Whether the chain may run in passes over a stretch (all frames' pitch and morph, then each
+// reader, then the rest) and give what frame by frame gives. It may not when both readers draw
+// from the voice's random numbers (their draws would no longer interleave frame by frame) or
+// when the morph glide swaps slot B's waveforms while it runs.
+bool Voice::runsInPasses(const FrameContext& ctx) const noexcept
+{
+    if (waveBlend && library != nullptr && !library->moog.empty())
+        return false;
+    const float grainMix = granular ? 1.0f : ctx.params->grain;
+    auto draws = [grainMix](const SlotReader& r) {
+        return r.sample != nullptr && (r.mode != mode::classico || grainMix > 0.0f);
+    };
+    return !(playA && draws(readerA) && draws(readerB));
+}
+
+bool Voice::renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, float* mixL, float* mixR) noexcept
+{
+    if (!runsInPasses(ctx))
+    {
+        for (int f = 0; f < n; ++f)
+        {
+            float l = 0.0f, r = 0.0f;
+            renderFrame(ctx, mods[f], l, r);
+            mixL[f] += l;
+            mixR[f] += r;
+            if (!isActive())
+                return false;
+        }
+        return true;
+    }
+
+    FrameControl c[kPassFrames];
+    SlotFrame o[kPassFrames];
+    for (int done = 0; done < n; done += kPassFrames)
+    {
+        const int m = std::min(kPassFrames, n - done);
+        const FrameMod* mod = mods + done;
+        for (int k = 0; k < m; ++k)
+            c[k] = control(mod[k]);
+        readPassA(c, ctx, mod, o, m);
+        readPassB(c, ctx, mod, o, m);
+        for (int k = 0; k < m; ++k)
+        {
+            float l = 0.0f, r = 0.0f;
+            finishFrame(ctx, mod[k], o[k], l, r);
+            mixL[done + k] += l;
+            mixR[done + k] += r;
+            // The control pass may have run past the end; a new note starts its pitch, drift and
+            // morph afresh (a glide it takes over runs from its own morph to the same).
+            if (!isActive())
+                return false;
+        }
+    }
+    return true;
 }
 
 void Voice::resetFilterStates() noexcept

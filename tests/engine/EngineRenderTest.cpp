@@ -51,3 +51,101 @@ TEST(EngineRender, AddsIntoTheBuffersWhateverTheBlockSize)
     for (size_t i = 0; i < 9600; ++i)
         ASSERT_FLOAT_EQ(twice.left[i], 2.0f * whole.left[i]);
 }
+
+// Voices render a stretch at a time while notes, steals, morph steps and generator steps land
+// between two frames; whatever the block size, every voice must meet each of them at its frame.
+struct BusyCase
+{
+    const char* name;
+    void (*set)(sg::Params&);
+};
+
+class EngineBusyRender : public ::testing::TestWithParam<BusyCase>
+{
+};
+
+TEST_P(EngineBusyRender, GivesTheSameSoundWhateverTheBlockSize)
+{
+    auto loop = sineSample(330.0, 9000, 60, 2);
+    loop->loopStart = 1000;
+    loop->loopEnd = 8000;
+    auto map = mapOf({ sineSample(440.0, 4000), loop, sineSample(520.0, 30000, 72, 2) });
+    auto make = [&] {
+        auto e = plainEngine(map.get());
+        e->sources.mapB = map.get();
+        e->params.poly = 6; // the generator keeps stealing
+        e->params.fOn = true;
+        e->params.morphDiv = 3; // a morph step draws for every voice several times a block
+        e->params.morphRnd = 0.8f;
+        GetParam().set(e->params);
+        return e;
+    };
+    const int sizes[] = { 1, 125, 64, 640, 3200 }; // each divides 16000, the second chord's frame
+    std::vector<float> reference;
+    for (int size : sizes)
+    {
+        auto e = make();
+        Stereo out(24000);
+        for (int i = 0; i < 24000; i += size)
+        {
+            const int n = std::min(size, 24000 - i);
+            // notes arrive on frames that are multiples of every size, so all runs get them alike
+            if (i % 16000 == 0)
+                for (int k = 0; k < 4; ++k)
+                    e->play(55 + 5 * k, 0.8f, true, 55 + 5 * k);
+            e->render(out.left.data() + i, out.right.data() + i, n);
+        }
+        if (reference.empty())
+        {
+            reference = out.left;
+            EXPECT_GT(rms(out.left, 0, 24000), 0.01) << GetParam().name;
+            continue;
+        }
+        ASSERT_EQ(out.left, reference) << GetParam().name << ", blocks of " << size;
+    }
+}
+
+const BusyCase kBusyCases[] = {
+    { "generator with reverse and echoes",
+      [](sg::Params& p) {
+          p.genOn = true;
+          p.genDiv = 2;
+          p.genProb = 1.0f;
+          p.genRev = 0.5f;
+          p.genGrain = 0.3f;
+          p.ratchet = 0.3f;
+          p.aR = 0.05f;
+      } },
+    { "one-shot notes ending mid-block",
+      [](sg::Params& p) {
+          p.genOn = true;
+          p.genDiv = 3;
+          p.slotA.Loop = sg::loop::oneShot;
+          p.morphDiv = 9; // long morph glides that outlive the notes, taken over by the next ones
+          p.morphGlide = 1.0f;
+          p.srcB = sg::srcOwnMap;
+          p.slotB.Wow = 0.4f;
+      } },
+    { "both slots drawing (grains and slices)",
+      [](sg::Params& p) {
+          p.genOn = true;
+          p.srcB = sg::srcOwnMap;
+          p.slotA.Mode = sg::mode::grani;
+          p.slotB.Mode = sg::mode::slice;
+      } },
+    { "one slot drawing (stretch)",
+      [](sg::Params& p) {
+          p.srcB = sg::srcOwnMap;
+          p.slotB.Mode = sg::mode::stretch;
+          p.grain = 0.0f;
+      } },
+    { "arpeggio and cells",
+      [](sg::Params& p) {
+          p.arpOn = true;
+          p.arpDiv = 2;
+          p.cellOn = true;
+          p.cellDiv = 2;
+      } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineBusyRender, ::testing::ValuesIn(kBusyCases));
