@@ -1,6 +1,7 @@
 #pragma once
 // The per-frame reading of a slot reader, inlined into the voice chain that calls it for
 // every frame of every voice.
+#include "engine/FastMath.h"
 #include "engine/SampleRead.h"
 #include "engine/SlotReader.h"
 
@@ -89,8 +90,10 @@ inline void SlotReader::classic(float& left, float& right, double step, double p
         {
             const double into = forward ? pos - x0 : x1 - pos;
             const StereoValue w = readInside(*sample, forward ? into + loopStart : loopEnd - into);
-            const double angle = into / loopXfade * (3.14159265358979323846 * 0.5);
-            const auto c = (float) std::cos(angle), s = (float) std::sin(angle);
+            // An equal-power cross-fade over the seam: cos and sin of a quarter turn times the way in.
+            double cq = 1.0, sq = 0.0;
+            quarterCosSin(std::clamp(into / loopXfade, 0.0, 1.0), cq, sq);
+            const auto c = (float) cq, s = (float) sq;
             v.left = v.left * c + w.left * s;
             v.right = v.right * c + w.right * s;
         }

@@ -211,6 +211,10 @@ private:
     [[gnu::always_inline]] void mainFilters(float& l, float& r, const FrameContext& ctx) noexcept;
     [[gnu::always_inline]] void checkEndOfSample(bool doneA, bool doneB) noexcept;
     [[gnu::always_inline]] FrameControl control(const FrameMod& mod) noexcept;
+    bool morphs() const noexcept;
+    [[gnu::always_inline]] void controlPitch(const FrameMod& mod, FrameControl& c) noexcept;
+    void fixedWeights(FrameControl& c) const noexcept;
+    void controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept;
     bool readsA(const FrameControl& c) const noexcept;
     bool readsB(const FrameControl& c) const noexcept;
     [[gnu::always_inline]] void readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,

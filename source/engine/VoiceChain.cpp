@@ -190,36 +190,10 @@ inline void Voice::checkEndOfSample(bool doneA, bool doneB) noexcept
     }
 }
 
-inline FrameControl Voice::control(const FrameMod& mod) noexcept
+inline bool Voice::morphs() const noexcept { return !givenSample && !muteB && playA; }
+
+inline void Voice::controlPitch(const FrameMod& mod, FrameControl& c) noexcept
 {
-    stepMorphGlide();
-
-    FrameControl c;
-    c.weightA = 1.0f;
-    c.weightB = 0.0f;
-    if (!givenSample && !muteB)
-    {
-        if (playA)
-        {
-            const float m = clamp01(morphNow + mod.morphOffset);
-            if (m != morphWeightsAt)
-            {
-                morphWeightsAt = m;
-                double cs = 1.0, sn = 0.0;
-                quarterCosSin(m, cs, sn);
-                morphCos = (float) cs;
-                morphSin = (float) sn;
-            }
-            c.weightA = morphCos;
-            c.weightB = morphSin;
-        }
-        else
-        {
-            c.weightA = 0.0f;
-            c.weightB = 1.0f;
-        }
-    }
-
     double offset = mod.pitchOffset;
     bool ownPitch = false;
     if (glideLeft > 0)
@@ -232,7 +206,88 @@ inline FrameControl Voice::control(const FrameMod& mod) noexcept
     const double drift = (wowA != 0.0f || wowB != 0.0f) ? driftValue() : 0.0;
     c.ratioA = (wowA == 0.0f && !ownPitch) ? mod.pitchRatio : fastExp2((wowA * drift + offset) / 12.0);
     c.ratioB = (wowB == 0.0f && !ownPitch) ? mod.pitchRatio : fastExp2((wowB * drift * 1.1 + offset) / 12.0);
+}
+
+inline void Voice::fixedWeights(FrameControl& c) const noexcept
+{
+    const bool onlyB = !givenSample && !muteB && !playA;
+    c.weightA = onlyB ? 0.0f : 1.0f;
+    c.weightB = onlyB ? 1.0f : 0.0f;
+}
+
+inline FrameControl Voice::control(const FrameMod& mod) noexcept
+{
+    stepMorphGlide();
+
+    FrameControl c;
+    if (morphs())
+    {
+        const float m = clamp01(morphNow + mod.morphOffset);
+        if (m != morphWeightsAt)
+        {
+            morphWeightsAt = m;
+            double cs = 1.0, sn = 0.0;
+            quarterCosSin(m, cs, sn);
+            morphCos = (float) cs;
+            morphSin = (float) sn;
+        }
+        c.weightA = morphCos;
+        c.weightB = morphSin;
+    }
+    else
+        fixedWeights(c);
+    controlPitch(mod, c);
     return c;
+}
+
+// The control of a stretch: as control() frame by frame, but the morph weights of a gliding
+// morph, which change every frame, in a loop of their own that the compiler can vectorise.
+void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
+{
+    if (!morphs())
+    {
+        for (int k = 0; k < m; ++k)
+        {
+            stepMorphGlide();
+            fixedWeights(c[k]);
+            controlPitch(mod[k], c[k]);
+        }
+        return;
+    }
+    float at[kPassFrames];
+    bool moves = false;
+    for (int k = 0; k < m; ++k)
+    {
+        stepMorphGlide();
+        at[k] = clamp01(morphNow + mod[k].morphOffset);
+        moves |= at[k] != morphWeightsAt;
+        controlPitch(mod[k], c[k]);
+    }
+    if (!moves)
+    {
+        for (int k = 0; k < m; ++k)
+        {
+            c[k].weightA = morphCos;
+            c[k].weightB = morphSin;
+        }
+        return;
+    }
+    float wa[kPassFrames], wb[kPassFrames];
+    for (int k = 0; k < m; ++k)
+    {
+        double cs = 1.0, sn = 0.0;
+        quarterCosSin(at[k], cs, sn);
+        wa[k] = (float) cs;
+        wb[k] = (float) sn;
+    }
+    for (int k = 0; k < m; ++k)
+    {
+        c[k].weightA = wa[k];
+        c[k].weightB = wb[k];
+    }
+    morphWeightsAt = at[m - 1];
+    morphCos = wa[m - 1];
+    morphSin = wb[m - 1];
 }
 
 inline bool Voice::readsA(const FrameControl& c) const noexcept { return playA && c.weightA > 0.0005f; }
@@ -468,8 +523,7 @@ bool Voice::renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, 
     {
         const int m = std::min(kPassFrames, n - done);
         const FrameMod* mod = mods + done;
-        for (int k = 0; k < m; ++k)
-            c[k] = control(mod[k]);
+        controlPass(mod, c, m);
         readPassA(c, ctx, mod, o, m);
         readPassB(c, ctx, mod, o, m);
         for (int k = 0; k < m; ++k)
