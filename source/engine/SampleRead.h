@@ -61,6 +61,64 @@ struct StereoValue
     return v;
 }
 
+// A stereo read whose interpolation waits to be done two at a time: the four frames around the
+// position, the fraction, and the factors applied after the interpolation, in their order.
+struct PlainRead
+{
+    const int16_t* frames;
+    float t;
+    float fade;
+    float weight;
+    int32_t slot; // where the result goes
+};
+
+// Finishes reads as interiorFrames would one by one, then x scale x fade x gain x weight; two
+// reads share one vector, lane by lane the same operations in the same order.
+inline void finishPlainReads(const PlainRead* reads, int n, float scale, float gain, float* left, float* right) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 1 < n; k += 2)
+    {
+        const PlainRead& a = reads[k];
+        const PlainRead& b = reads[k + 1];
+        const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.frames));
+        const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.frames));
+        const __m128 xa = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(ra, ra), 16)); // p0 p1 of a
+        const __m128 ya = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(ra, ra), 16)); // p2 p3 of a
+        const __m128 xb = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rb, rb), 16));
+        const __m128 yb = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(rb, rb), 16));
+        const __m128 p0 = _mm_movelh_ps(xa, xb), p1 = _mm_movehl_ps(xb, xa); // (L R) of a, then of b
+        const __m128 p2 = _mm_movelh_ps(ya, yb), p3 = _mm_movehl_ps(yb, ya);
+        const __m128 tv = _mm_setr_ps(a.t, a.t, b.t, b.t);
+        const __m128 c3 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p3, p0)),
+                                     _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(p1, p2)));
+        const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(p0, _mm_mul_ps(_mm_set1_ps(2.5f), p1)),
+                                                _mm_mul_ps(_mm_set1_ps(2.0f), p2)),
+                                     _mm_mul_ps(_mm_set1_ps(0.5f), p3));
+        const __m128 c1 = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p2, p0));
+        __m128 r = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, tv), c2), tv), c1), tv), p1);
+        r = _mm_mul_ps(r, _mm_set1_ps(scale));
+        r = _mm_mul_ps(r, _mm_setr_ps(a.fade, a.fade, b.fade, b.fade));
+        r = _mm_mul_ps(r, _mm_set1_ps(gain));
+        r = _mm_mul_ps(r, _mm_setr_ps(a.weight, a.weight, b.weight, b.weight));
+        alignas(16) float out[4];
+        _mm_store_ps(out, r);
+        left[a.slot] = out[0];
+        right[a.slot] = out[1];
+        left[b.slot] = out[2];
+        right[b.slot] = out[3];
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        const PlainRead& a = reads[k];
+        const StereoValue v = interiorFrames(a.frames, true, a.t);
+        left[a.slot] = v.left * scale * a.fade * gain * a.weight;
+        right[a.slot] = v.right * scale * a.fade * gain * a.weight;
+    }
+}
+
 // Frames i with 1 <= i and i + 2 < frames have all four neighbours: (i - 1) below this limit.
 [[gnu::always_inline]] inline int64_t interiorLimit(int64_t frames) noexcept { return frames > 3 ? frames - 3 : 0; }
 

@@ -5,6 +5,7 @@
 #include "engine/Params.h"
 #include "engine/Rng.h"
 #include "engine/Sample.h"
+#include "engine/SampleRead.h"
 
 #include <cstdint>
 #include <limits>
@@ -106,10 +107,19 @@ public:
     // Whether tick would read Classico without the grain cloud: plainFrame then gives the same frame.
     bool readsPlainly(float grainMix) const noexcept;
     [[gnu::always_inline]] void plainFrame(float& left, float& right, double pitch) noexcept;
+    // plainFrame for a stereo sample well inside its interior, away from the loop seam and with
+    // no second waveform: moves on and leaves the interpolation to the caller (false: not such a frame,
+    // nothing done). The frame's value is interpolation x scale x fade x gain.
+    [[gnu::always_inline]] bool plainFrameLater(PlainRead& later, double pitch) noexcept;
 
     // Inlined into the voice chain, which reads most voices this way for every frame.
     [[gnu::always_inline]] void classic(float& left, float& right, double step, double pitch) noexcept;
     void wrap(double& position, int32_t& direction) noexcept;
+    bool inSeam() const noexcept;
+    bool blendsSecond() const noexcept;
+    // The Classico value at the reading position, before the fade gain.
+    StereoValue classicValue() const noexcept;
+    void classicAdvance(double step, double pitch) noexcept;
     void cloud(float& left, float& right, double step, const Params& params, Rng& rng, float sprayMod,
                double syncFrames) noexcept;
     void spawnCloud(Grain& g, const Params& params, double step, Rng& rng, float sprayMod) noexcept;

@@ -72,44 +72,46 @@ inline void SlotReader::wrap(double& p, int32_t& d) noexcept
         finished = true;
 }
 
-inline void SlotReader::classic(float& left, float& right, double step, double pitch) noexcept
+inline bool SlotReader::inSeam() const noexcept
 {
-    if (finished)
-    {
-        left = right = 0.0f;
-        return;
-    }
+    if (!loopOn)
+        return false;
+    return dir > 0 ? pos > loopEnd - loopXfade : pos < loopStart + loopXfade;
+}
+
+inline bool SlotReader::blendsSecond() const noexcept
+{
+    return sample2 != nullptr && sample2 != sample && blend > 0.001f;
+}
+
+inline StereoValue SlotReader::classicValue() const noexcept
+{
     StereoValue v = readInside(*sample, pos);
 
-    if (loopOn)
+    if (inSeam())
     {
         const bool forward = dir > 0;
-        const double x0 = loopEnd - loopXfade;
-        const double x1 = loopStart + loopXfade;
-        if ((forward && pos > x0) || (!forward && pos < x1))
-        {
-            const double into = forward ? pos - x0 : x1 - pos;
-            const StereoValue w = readInside(*sample, forward ? into + loopStart : loopEnd - into);
-            // An equal-power cross-fade over the seam: cos and sin of a quarter turn times the way in.
-            double cq = 1.0, sq = 0.0;
-            quarterCosSin(std::clamp(into / loopXfade, 0.0, 1.0), cq, sq);
-            const auto c = (float) cq, s = (float) sq;
-            v.left = v.left * c + w.left * s;
-            v.right = v.right * c + w.right * s;
-        }
+        const double into = forward ? pos - (loopEnd - loopXfade) : loopStart + loopXfade - pos;
+        const StereoValue w = readInside(*sample, forward ? into + loopStart : loopEnd - into);
+        // An equal-power cross-fade over the seam: cos and sin of a quarter turn times the way in.
+        double cq = 1.0, sq = 0.0;
+        quarterCosSin(std::clamp(into / loopXfade, 0.0, 1.0), cq, sq);
+        const auto c = (float) cq, s = (float) sq;
+        v.left = v.left * c + w.left * s;
+        v.right = v.right * c + w.right * s;
     }
 
-    if (sample2 != nullptr && sample2 != sample && blend > 0.001f)
+    if (blendsSecond())
     {
         const StereoValue w = readInside(*sample2, pos2);
         v.left = v.left * (1.0f - blend) + w.left * blend;
         v.right = v.right * (1.0f - blend) + w.right * blend;
     }
+    return v;
+}
 
-    const float g = fadeGain(pos);
-    left = v.left * g;
-    right = v.right * g;
-
+inline void SlotReader::classicAdvance(double step, double pitch) noexcept
+{
     pos += step * dir;
     wrap(pos, dir);
 
@@ -127,6 +129,20 @@ inline void SlotReader::classic(float& left, float& right, double step, double p
     }
 }
 
+inline void SlotReader::classic(float& left, float& right, double step, double pitch) noexcept
+{
+    if (finished)
+    {
+        left = right = 0.0f;
+        return;
+    }
+    const StereoValue v = classicValue();
+    const float g = fadeGain(pos);
+    left = v.left * g;
+    right = v.right * g;
+    classicAdvance(step, pitch);
+}
+
 inline bool SlotReader::readsPlainly(float grainMix) const noexcept
 {
     return sample != nullptr && mode == mode::classico && !(grainMix > 0.0f);
@@ -138,6 +154,20 @@ inline void SlotReader::plainFrame(float& left, float& right, double pitch) noex
     classic(l, r, rate * pitch, pitch);
     left = l * gain;
     right = r * gain;
+}
+
+inline bool SlotReader::plainFrameLater(PlainRead& later, double pitch) noexcept
+{
+    if (finished || sample->channels != 2 || inSeam() || blendsSecond())
+        return false;
+    const auto i = (int64_t) pos;
+    if ((uint64_t) (i - 1) >= (uint64_t) interiorLimit(sample->frames))
+        return false;
+    later.frames = sample->data.data() + 2 * (i - 1);
+    later.t = (float) (pos - (double) i);
+    later.fade = fadeGain(pos);
+    classicAdvance(rate * pitch, pitch);
+    return true;
 }
 
 inline void SlotReader::tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,

@@ -447,18 +447,35 @@ inline void Voice::readPassA(const FrameControl* c, const FrameContext& ctx, con
             readSlotA(c[k], ctx, mod[k], o[k]);
         return;
     }
+    float left[kPassFrames], right[kPassFrames];
+    PlainRead later[kPassFrames];
+    int waiting = 0;
     for (int k = 0; k < m; ++k)
     {
-        float l = 0.0f, r = 0.0f;
+        left[k] = right[k] = 0.0f;
         if (readsA(c[k]))
         {
-            readerA.plainFrame(l, r, c[k].ratioA);
-            l *= c[k].weightA;
-            r *= c[k].weightA;
+            PlainRead& read = later[waiting];
+            if (readerA.plainFrameLater(read, c[k].ratioA))
+            {
+                read.weight = c[k].weightA;
+                read.slot = k;
+                ++waiting;
+            }
+            else
+            {
+                readerA.plainFrame(left[k], right[k], c[k].ratioA);
+                left[k] *= c[k].weightA;
+                right[k] *= c[k].weightA;
+            }
         }
-        o[k].aL = l;
-        o[k].aR = r;
         o[k].doneA = readerA.isDone();
+    }
+    finishPlainReads(later, waiting, readerA.sample->scale, readerA.gain, left, right);
+    for (int k = 0; k < m; ++k)
+    {
+        o[k].aL = left[k];
+        o[k].aR = right[k];
     }
 }
 
@@ -471,18 +488,35 @@ inline void Voice::readPassB(const FrameControl* c, const FrameContext& ctx, con
             readSlotB(c[k], ctx, mod[k], o[k]);
         return;
     }
+    float left[kPassFrames], right[kPassFrames];
+    PlainRead later[kPassFrames];
+    int waiting = 0;
     for (int k = 0; k < m; ++k)
     {
-        float l = 0.0f, r = 0.0f;
+        left[k] = right[k] = 0.0f;
         if (readsB(c[k]))
         {
-            readerB.plainFrame(l, r, c[k].ratioB);
-            l *= c[k].weightB;
-            r *= c[k].weightB;
+            PlainRead& read = later[waiting];
+            if (readerB.plainFrameLater(read, c[k].ratioB))
+            {
+                read.weight = c[k].weightB;
+                read.slot = k;
+                ++waiting;
+            }
+            else
+            {
+                readerB.plainFrame(left[k], right[k], c[k].ratioB);
+                left[k] *= c[k].weightB;
+                right[k] *= c[k].weightB;
+            }
         }
-        o[k].bL = l;
-        o[k].bR = r;
         o[k].doneB = readerB.isDone();
+    }
+    finishPlainReads(later, waiting, readerB.sample->scale, readerB.gain, left, right);
+    for (int k = 0; k < m; ++k)
+    {
+        o[k].bL = left[k];
+        o[k].bR = right[k];
     }
 }
 
