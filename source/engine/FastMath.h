@@ -37,4 +37,16 @@ inline void quarterCosSin(double m, double& c, double& s) noexcept
     c = (cosD - sinD) * invSqrt2;
     s = (cosD + sinD) * invSqrt2;
 }
+// The same in float, for the morph weights the voice chain applies to float samples: series to
+// the 9th and 10th powers (truncation below 2e-9), so what is left is float rounding, a few 1e-8.
+inline void quarterCosSinF(float m, float& c, float& s) noexcept
+{
+    const float d = (m - 0.5f) * 1.57079632679489662f;
+    const float d2 = d * d;
+    const float sinD = d * (1.0f - d2 * (1.0f / 6) * (1.0f - d2 * (1.0f / 20) * (1.0f - d2 * (1.0f / 42) * (1.0f - d2 * (1.0f / 72)))));
+    const float cosD = 1.0f - d2 * (1.0f / 2) * (1.0f - d2 * (1.0f / 12) * (1.0f - d2 * (1.0f / 30) * (1.0f - d2 * (1.0f / 56) * (1.0f - d2 * (1.0f / 90)))));
+    constexpr float invSqrt2 = 0.707106781186547524f;
+    c = (cosD - sinD) * invSqrt2;
+    s = (cosD + sinD) * invSqrt2;
+}
 } // namespace sg

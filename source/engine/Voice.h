@@ -215,6 +215,7 @@ private:
     [[gnu::always_inline]] void controlPitch(const FrameMod& mod, FrameControl& c) noexcept;
     void fixedWeights(FrameControl& c) const noexcept;
     void controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept;
+    void pitchPass(const FrameMod* mod, FrameControl* c, int m) noexcept;
     bool readsA(const FrameControl& c) const noexcept;
     bool readsB(const FrameControl& c) const noexcept;
     [[gnu::always_inline]] void readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,

@@ -226,10 +226,7 @@ inline FrameControl Voice::control(const FrameMod& mod) noexcept
         if (m != morphWeightsAt)
         {
             morphWeightsAt = m;
-            double cs = 1.0, sn = 0.0;
-            quarterCosSin(m, cs, sn);
-            morphCos = (float) cs;
-            morphSin = (float) sn;
+            quarterCosSinF(m, morphCos, morphSin);
         }
         c.weightA = morphCos;
         c.weightB = morphSin;
@@ -244,13 +241,13 @@ inline FrameControl Voice::control(const FrameMod& mod) noexcept
 // morph, which change every frame, in a loop of their own that the compiler can vectorise.
 void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
 {
+    pitchPass(mod, c, m);
     if (!morphs())
     {
         for (int k = 0; k < m; ++k)
         {
             stepMorphGlide();
             fixedWeights(c[k]);
-            controlPitch(mod[k], c[k]);
         }
         return;
     }
@@ -261,7 +258,6 @@ void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
         stepMorphGlide();
         at[k] = clamp01(morphNow + mod[k].morphOffset);
         moves |= at[k] != morphWeightsAt;
-        controlPitch(mod[k], c[k]);
     }
     if (!moves)
     {
@@ -274,12 +270,7 @@ void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
     }
     float wa[kPassFrames], wb[kPassFrames];
     for (int k = 0; k < m; ++k)
-    {
-        double cs = 1.0, sn = 0.0;
-        quarterCosSin(at[k], cs, sn);
-        wa[k] = (float) cs;
-        wb[k] = (float) sn;
-    }
+        quarterCosSinF(at[k], wa[k], wb[k]);
     for (int k = 0; k < m; ++k)
     {
         c[k].weightA = wa[k];
@@ -288,6 +279,20 @@ void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
     morphWeightsAt = at[m - 1];
     morphCos = wa[m - 1];
     morphSin = wb[m - 1];
+}
+
+// Pitch and morph are separate states, so each runs as its own loop; without glide or wow
+// both slots simply follow the block's pitch.
+inline void Voice::pitchPass(const FrameMod* mod, FrameControl* c, int m) noexcept
+{
+    if (glideLeft <= 0 && wowA == 0.0f && wowB == 0.0f)
+    {
+        for (int k = 0; k < m; ++k)
+            c[k].ratioA = c[k].ratioB = mod[k].pitchRatio;
+        return;
+    }
+    for (int k = 0; k < m; ++k)
+        controlPitch(mod[k], c[k]);
 }
 
 inline bool Voice::readsA(const FrameControl& c) const noexcept { return playA && c.weightA > 0.0005f; }
@@ -447,7 +452,10 @@ inline void Voice::readPassA(const FrameControl* c, const FrameContext& ctx, con
             readSlotA(c[k], ctx, mod[k], o[k]);
         return;
     }
+    // Everything the loop writes stays in local arrays until it ends, so that the compiler knows
+    // none of it can change the reader and keeps the reader's state in registers.
     float left[kPassFrames], right[kPassFrames];
+    bool done[kPassFrames];
     PlainRead later[kPassFrames];
     int waiting = 0;
     for (int k = 0; k < m; ++k)
@@ -469,13 +477,14 @@ inline void Voice::readPassA(const FrameControl* c, const FrameContext& ctx, con
                 right[k] *= c[k].weightA;
             }
         }
-        o[k].doneA = readerA.isDone();
+        done[k] = readerA.isDone();
     }
     finishPlainReads(later, waiting, readerA.sample->scale, readerA.gain, left, right);
     for (int k = 0; k < m; ++k)
     {
         o[k].aL = left[k];
         o[k].aR = right[k];
+        o[k].doneA = done[k];
     }
 }
 
@@ -488,7 +497,10 @@ inline void Voice::readPassB(const FrameControl* c, const FrameContext& ctx, con
             readSlotB(c[k], ctx, mod[k], o[k]);
         return;
     }
+    // Everything the loop writes stays in local arrays until it ends, so that the compiler knows
+    // none of it can change the reader and keeps the reader's state in registers.
     float left[kPassFrames], right[kPassFrames];
+    bool done[kPassFrames];
     PlainRead later[kPassFrames];
     int waiting = 0;
     for (int k = 0; k < m; ++k)
@@ -510,13 +522,14 @@ inline void Voice::readPassB(const FrameControl* c, const FrameContext& ctx, con
                 right[k] *= c[k].weightB;
             }
         }
-        o[k].doneB = readerB.isDone();
+        done[k] = readerB.isDone();
     }
     finishPlainReads(later, waiting, readerB.sample->scale, readerB.gain, left, right);
     for (int k = 0; k < m; ++k)
     {
         o[k].bL = left[k];
         o[k].bR = right[k];
+        o[k].doneB = done[k];
     }
 }
 
