@@ -107,10 +107,12 @@ public:
     // Whether tick would read Classico without the grain cloud: plainFrame then gives the same frame.
     bool readsPlainly(float grainMix) const noexcept;
     [[gnu::always_inline]] void plainFrame(float& left, float& right, double pitch) noexcept;
-    // plainFrame for a stereo sample well inside its interior, away from the loop seam and with
-    // no second waveform: moves on and leaves the interpolation to the caller (false: not such a frame,
-    // nothing done). The frame's value is interpolation x scale x fade x gain.
-    [[gnu::always_inline]] bool plainFrameLater(PlainRead& later, double pitch) noexcept;
+    // plainFrame over n frames: frame k reads when reads[k], at pitch[k], times weight[k], into
+    // left/right[k] (0 when it does not read); done[k] is isDone() after it. Stereo frames inside
+    // the sample and away from the loop seam are left in `later` to be finished two at a time
+    // (finishPlainReads); returns how many.
+    int plainRun(const bool* reads, const double* pitch, const float* weight, int n, float* left, float* right,
+                 bool* done, PlainRead* later) noexcept;
 
     // Inlined into the voice chain, which reads most voices this way for every frame.
     [[gnu::always_inline]] void classic(float& left, float& right, double step, double pitch) noexcept;
@@ -131,6 +133,7 @@ public:
 
 private:
     float fadeGain(double x) const noexcept;
+    float fadeGain(double x, int32_t direction) const noexcept;
     void setRegion(const SlotP& p) noexcept;
     void setLoops() noexcept;
     void placeAtRegionStart() noexcept;

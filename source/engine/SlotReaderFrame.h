@@ -10,9 +10,11 @@
 
 namespace sg
 {
-inline float SlotReader::fadeGain(double x) const noexcept
+inline float SlotReader::fadeGain(double x) const noexcept { return fadeGain(x, dir); }
+
+inline float SlotReader::fadeGain(double x, int32_t direction) const noexcept
 {
-    const bool backward = dir < 1;
+    const bool backward = direction < 1;
     if (loopOn || reverseNote)
     {
         if (fadeIn > 1.0 && !reverseNote)
@@ -156,18 +158,61 @@ inline void SlotReader::plainFrame(float& left, float& right, double pitch) noex
     right = r * gain;
 }
 
-inline bool SlotReader::plainFrameLater(PlainRead& later, double pitch) noexcept
+inline int SlotReader::plainRun(const bool* reads, const double* pitch, const float* weight, int n, float* left,
+                                float* right, bool* done, PlainRead* later) noexcept
 {
-    if (finished || sample->channels != 2 || inSeam() || blendsSecond())
-        return false;
-    const auto i = (int64_t) pos;
-    if ((uint64_t) (i - 1) >= (uint64_t) interiorLimit(sample->frames))
-        return false;
-    later.frames = sample->data.data() + 2 * (i - 1);
-    later.t = (float) (pos - (double) i);
-    later.fade = fadeGain(pos);
-    classicAdvance(rate * pitch, pitch);
-    return true;
+    int waiting = 0;
+    if (sample->channels != 2 || sample2 != nullptr)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            left[k] = right[k] = 0.0f;
+            if (reads[k])
+            {
+                plainFrame(left[k], right[k], pitch[k]);
+                left[k] *= weight[k];
+                right[k] *= weight[k];
+            }
+            done[k] = isDone();
+        }
+        return waiting;
+    }
+    // The position and direction live in locals for the run; the members catch up whenever a
+    // frame needs the full reading (an edge, the loop seam, an ended reader) and at the end.
+    double p = pos;
+    int32_t d = dir;
+    const int16_t* data = sample->data.data();
+    const auto limit = (uint64_t) interiorLimit(sample->frames);
+    const double seamForward = loopEnd - loopXfade, seamBackward = loopStart + loopXfade;
+    for (int k = 0; k < n; ++k)
+    {
+        left[k] = right[k] = 0.0f;
+        if (reads[k])
+        {
+            const auto i = (int64_t) p;
+            const bool seam = loopOn && (d > 0 ? p > seamForward : p < seamBackward);
+            if (finished || seam || (uint64_t) (i - 1) >= limit)
+            {
+                pos = p;
+                dir = d;
+                plainFrame(left[k], right[k], pitch[k]);
+                left[k] *= weight[k];
+                right[k] *= weight[k];
+                p = pos;
+                d = dir;
+            }
+            else
+            {
+                later[waiting++] = { data + 2 * (i - 1), (float) (p - (double) i), fadeGain(p, d), weight[k], k };
+                p += rate * pitch[k] * d;
+                wrap(p, d);
+            }
+        }
+        done[k] = isDone();
+    }
+    pos = p;
+    dir = d;
+    return waiting;
 }
 
 inline void SlotReader::tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,

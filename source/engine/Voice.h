@@ -225,7 +225,7 @@ private:
     [[gnu::always_inline]] void finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
                                             float& outL, float& outR) noexcept;
     bool runsInPasses(const FrameContext& ctx) const noexcept;
-    void readPassA(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o, int m) noexcept;
-    void readPassB(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o, int m) noexcept;
+    void readPass(bool slotA, const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o,
+                  int m) noexcept;
 };
 } // namespace sg

@@ -443,93 +443,38 @@ void Voice::renderFrame(const FrameContext& ctx, const FrameMod& mod, float& out
 }
 
 // A reader's pass over a stretch; Classico without grains, the common case, in a tight loop of its own.
-inline void Voice::readPassA(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o,
-                             int m) noexcept
+inline void Voice::readPass(bool slotA, const FrameControl* c, const FrameContext& ctx, const FrameMod* mod,
+                            SlotFrame* o, int m) noexcept
 {
-    if (!readerA.readsPlainly(granular ? 1.0f : ctx.params->grain))
+    SlotReader& reader = slotA ? readerA : readerB;
+    if (!reader.readsPlainly(granular ? 1.0f : ctx.params->grain))
     {
         for (int k = 0; k < m; ++k)
-            readSlotA(c[k], ctx, mod[k], o[k]);
+        {
+            if (slotA)
+                readSlotA(c[k], ctx, mod[k], o[k]);
+            else
+                readSlotB(c[k], ctx, mod[k], o[k]);
+        }
         return;
     }
-    // Everything the loop writes stays in local arrays until it ends, so that the compiler knows
-    // none of it can change the reader and keeps the reader's state in registers.
-    float left[kPassFrames], right[kPassFrames];
-    bool done[kPassFrames];
+    bool reads[kPassFrames], done[kPassFrames];
+    double pitch[kPassFrames];
+    float weight[kPassFrames], left[kPassFrames], right[kPassFrames];
     PlainRead later[kPassFrames];
-    int waiting = 0;
     for (int k = 0; k < m; ++k)
     {
-        left[k] = right[k] = 0.0f;
-        if (readsA(c[k]))
-        {
-            PlainRead& read = later[waiting];
-            if (readerA.plainFrameLater(read, c[k].ratioA))
-            {
-                read.weight = c[k].weightA;
-                read.slot = k;
-                ++waiting;
-            }
-            else
-            {
-                readerA.plainFrame(left[k], right[k], c[k].ratioA);
-                left[k] *= c[k].weightA;
-                right[k] *= c[k].weightA;
-            }
-        }
-        done[k] = readerA.isDone();
+        reads[k] = slotA ? readsA(c[k]) : readsB(c[k]);
+        pitch[k] = slotA ? c[k].ratioA : c[k].ratioB;
+        weight[k] = slotA ? c[k].weightA : c[k].weightB;
     }
-    finishPlainReads(later, waiting, readerA.sample->scale, readerA.gain, left, right);
+    const int waiting = reader.plainRun(reads, pitch, weight, m, left, right, done, later);
+    finishPlainReads(later, waiting, reader.sample->scale, reader.gain, left, right);
     for (int k = 0; k < m; ++k)
     {
-        o[k].aL = left[k];
-        o[k].aR = right[k];
-        o[k].doneA = done[k];
-    }
-}
-
-inline void Voice::readPassB(const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o,
-                             int m) noexcept
-{
-    if (!readerB.readsPlainly(granular ? 1.0f : ctx.params->grain))
-    {
-        for (int k = 0; k < m; ++k)
-            readSlotB(c[k], ctx, mod[k], o[k]);
-        return;
-    }
-    // Everything the loop writes stays in local arrays until it ends, so that the compiler knows
-    // none of it can change the reader and keeps the reader's state in registers.
-    float left[kPassFrames], right[kPassFrames];
-    bool done[kPassFrames];
-    PlainRead later[kPassFrames];
-    int waiting = 0;
-    for (int k = 0; k < m; ++k)
-    {
-        left[k] = right[k] = 0.0f;
-        if (readsB(c[k]))
-        {
-            PlainRead& read = later[waiting];
-            if (readerB.plainFrameLater(read, c[k].ratioB))
-            {
-                read.weight = c[k].weightB;
-                read.slot = k;
-                ++waiting;
-            }
-            else
-            {
-                readerB.plainFrame(left[k], right[k], c[k].ratioB);
-                left[k] *= c[k].weightB;
-                right[k] *= c[k].weightB;
-            }
-        }
-        done[k] = readerB.isDone();
-    }
-    finishPlainReads(later, waiting, readerB.sample->scale, readerB.gain, left, right);
-    for (int k = 0; k < m; ++k)
-    {
-        o[k].bL = left[k];
-        o[k].bR = right[k];
-        o[k].doneB = done[k];
+        (slotA ? o[k].aL : o[k].bL) = left[k];
+        (slotA ? o[k].aR : o[k].bR) = right[k];
+        (slotA ? o[k].doneA : o[k].doneB) = done[k];
     }
 }
 
@@ -571,8 +516,8 @@ bool Voice::renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, 
         const int m = std::min(kPassFrames, n - done);
         const FrameMod* mod = mods + done;
         controlPass(mod, c, m);
-        readPassA(c, ctx, mod, o, m);
-        readPassB(c, ctx, mod, o, m);
+        readPass(true, c, ctx, mod, o, m);
+        readPass(false, c, ctx, mod, o, m);
         for (int k = 0; k < m; ++k)
         {
             float l = 0.0f, r = 0.0f;
