@@ -96,9 +96,22 @@ struct SlotFrame
     bool doneA, doneB;
 };
 
+constexpr int kPassFrames = 64;
+
+// A stretch of a voice read ahead, slot by slot ([0] slot A, [1] slot B): each frame's pitch
+// ratio, morph weight and whether the slot reads, then what the reader gave and whether it had
+// ended after that frame.
+struct PassFrames
+{
+    double ratio[2][kPassFrames];
+    float weight[2][kPassFrames];
+    bool reads[2][kPassFrames];
+    float left[2][kPassFrames], right[2][kPassFrames];
+    bool done[2][kPassFrames];
+};
+
 struct Voice
 {
-    static constexpr int kPassFrames = 64;
 
     int32_t key = -1;
     bool generated = false;
@@ -214,8 +227,9 @@ private:
     bool morphs() const noexcept;
     [[gnu::always_inline]] void controlPitch(const FrameMod& mod, FrameControl& c) noexcept;
     void fixedWeights(FrameControl& c) const noexcept;
-    void controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept;
-    void pitchPass(const FrameMod* mod, FrameControl* c, int m) noexcept;
+    void controlPass(const FrameMod* mod, PassFrames& pass, int m) noexcept;
+    void pitchPass(const FrameMod* mod, PassFrames& pass, int m) noexcept;
+    void morphPass(const FrameMod* mod, float* weightA, float* weightB, int m) noexcept;
     bool readsA(const FrameControl& c) const noexcept;
     bool readsB(const FrameControl& c) const noexcept;
     [[gnu::always_inline]] void readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,
@@ -225,7 +239,6 @@ private:
     [[gnu::always_inline]] void finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
                                             float& outL, float& outR) noexcept;
     bool runsInPasses(const FrameContext& ctx) const noexcept;
-    void readPass(bool slotA, const FrameControl* c, const FrameContext& ctx, const FrameMod* mod, SlotFrame* o,
-                  int m) noexcept;
+    void readPass(int slot, const FrameContext& ctx, const FrameMod* mod, PassFrames& pass, int m) noexcept;
 };
 } // namespace sg

@@ -239,18 +239,34 @@ inline FrameControl Voice::control(const FrameMod& mod) noexcept
 
 // The control of a stretch: as control() frame by frame, but the morph weights of a gliding
 // morph, which change every frame, in a loop of their own that the compiler can vectorise.
-void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
+void Voice::controlPass(const FrameMod* mod, PassFrames& pass, int m) noexcept
 {
-    pitchPass(mod, c, m);
+    pitchPass(mod, pass, m);
+    float* wa = pass.weight[0];
+    float* wb = pass.weight[1];
     if (!morphs())
     {
+        FrameControl fixed;
+        fixedWeights(fixed);
         for (int k = 0; k < m; ++k)
         {
             stepMorphGlide();
-            fixedWeights(c[k]);
+            wa[k] = fixed.weightA;
+            wb[k] = fixed.weightB;
         }
-        return;
     }
+    else
+        morphPass(mod, wa, wb, m);
+    const bool playsB = readerB.sample != nullptr;
+    for (int k = 0; k < m; ++k)
+    {
+        pass.reads[0][k] = playA && wa[k] > 0.0005f;
+        pass.reads[1][k] = wb[k] > 0.0005f && playsB;
+    }
+}
+
+inline void Voice::morphPass(const FrameMod* mod, float* wa, float* wb, int m) noexcept
+{
     float at[kPassFrames];
     bool moves = false;
     for (int k = 0; k < m; ++k)
@@ -263,19 +279,13 @@ void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
     {
         for (int k = 0; k < m; ++k)
         {
-            c[k].weightA = morphCos;
-            c[k].weightB = morphSin;
+            wa[k] = morphCos;
+            wb[k] = morphSin;
         }
         return;
     }
-    float wa[kPassFrames], wb[kPassFrames];
     for (int k = 0; k < m; ++k)
         quarterCosSinF(at[k], wa[k], wb[k]);
-    for (int k = 0; k < m; ++k)
-    {
-        c[k].weightA = wa[k];
-        c[k].weightB = wb[k];
-    }
     morphWeightsAt = at[m - 1];
     morphCos = wa[m - 1];
     morphSin = wb[m - 1];
@@ -283,16 +293,21 @@ void Voice::controlPass(const FrameMod* mod, FrameControl* c, int m) noexcept
 
 // Pitch and morph are separate states, so each runs as its own loop; without glide or wow
 // both slots simply follow the block's pitch.
-inline void Voice::pitchPass(const FrameMod* mod, FrameControl* c, int m) noexcept
+inline void Voice::pitchPass(const FrameMod* mod, PassFrames& pass, int m) noexcept
 {
     if (glideLeft <= 0 && wowA == 0.0f && wowB == 0.0f)
     {
         for (int k = 0; k < m; ++k)
-            c[k].ratioA = c[k].ratioB = mod[k].pitchRatio;
+            pass.ratio[0][k] = pass.ratio[1][k] = mod[k].pitchRatio;
         return;
     }
     for (int k = 0; k < m; ++k)
-        controlPitch(mod[k], c[k]);
+    {
+        FrameControl c;
+        controlPitch(mod[k], c);
+        pass.ratio[0][k] = c.ratioA;
+        pass.ratio[1][k] = c.ratioB;
+    }
 }
 
 inline bool Voice::readsA(const FrameControl& c) const noexcept { return playA && c.weightA > 0.0005f; }
@@ -443,39 +458,38 @@ void Voice::renderFrame(const FrameContext& ctx, const FrameMod& mod, float& out
 }
 
 // A reader's pass over a stretch; Classico without grains, the common case, in a tight loop of its own.
-inline void Voice::readPass(bool slotA, const FrameControl* c, const FrameContext& ctx, const FrameMod* mod,
-                            SlotFrame* o, int m) noexcept
+inline void Voice::readPass(int slot, const FrameContext& ctx, const FrameMod* mod, PassFrames& pass, int m) noexcept
 {
-    SlotReader& reader = slotA ? readerA : readerB;
+    SlotReader& reader = slot == 0 ? readerA : readerB;
+    float* left = pass.left[slot];
+    float* right = pass.right[slot];
     if (!reader.readsPlainly(granular ? 1.0f : ctx.params->grain))
     {
         for (int k = 0; k < m; ++k)
         {
-            if (slotA)
-                readSlotA(c[k], ctx, mod[k], o[k]);
+            const FrameControl c { pass.weight[0][k], pass.weight[1][k], pass.ratio[0][k], pass.ratio[1][k] };
+            SlotFrame o;
+            if (slot == 0)
+            {
+                readSlotA(c, ctx, mod[k], o);
+                left[k] = o.aL;
+                right[k] = o.aR;
+                pass.done[0][k] = o.doneA;
+            }
             else
-                readSlotB(c[k], ctx, mod[k], o[k]);
+            {
+                readSlotB(c, ctx, mod[k], o);
+                left[k] = o.bL;
+                right[k] = o.bR;
+                pass.done[1][k] = o.doneB;
+            }
         }
         return;
     }
-    bool reads[kPassFrames], done[kPassFrames];
-    double pitch[kPassFrames];
-    float weight[kPassFrames], left[kPassFrames], right[kPassFrames];
     PlainRead later[kPassFrames];
-    for (int k = 0; k < m; ++k)
-    {
-        reads[k] = slotA ? readsA(c[k]) : readsB(c[k]);
-        pitch[k] = slotA ? c[k].ratioA : c[k].ratioB;
-        weight[k] = slotA ? c[k].weightA : c[k].weightB;
-    }
-    const int waiting = reader.plainRun(reads, pitch, weight, m, left, right, done, later);
+    const int waiting =
+        reader.plainRun(pass.reads[slot], pass.ratio[slot], pass.weight[slot], m, left, right, pass.done[slot], later);
     finishPlainReads(later, waiting, reader.sample->scale, reader.gain, left, right);
-    for (int k = 0; k < m; ++k)
-    {
-        (slotA ? o[k].aL : o[k].bL) = left[k];
-        (slotA ? o[k].aR : o[k].bR) = right[k];
-        (slotA ? o[k].doneA : o[k].doneB) = done[k];
-    }
 }
 
 // Whether the chain may run in passes over a stretch (all frames' pitch and morph, then each
@@ -509,19 +523,20 @@ bool Voice::renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, 
         return true;
     }
 
-    FrameControl c[kPassFrames];
-    SlotFrame o[kPassFrames];
+    PassFrames pass;
     for (int done = 0; done < n; done += kPassFrames)
     {
         const int m = std::min(kPassFrames, n - done);
         const FrameMod* mod = mods + done;
-        controlPass(mod, c, m);
-        readPass(true, c, ctx, mod, o, m);
-        readPass(false, c, ctx, mod, o, m);
+        controlPass(mod, pass, m);
+        readPass(0, ctx, mod, pass, m);
+        readPass(1, ctx, mod, pass, m);
         for (int k = 0; k < m; ++k)
         {
+            const SlotFrame in { pass.left[0][k], pass.right[0][k], pass.left[1][k],
+                                 pass.right[1][k], pass.done[0][k], pass.done[1][k] };
             float l = 0.0f, r = 0.0f;
-            finishFrame(ctx, mod[k], o[k], l, r);
+            finishFrame(ctx, mod[k], in, l, r);
             mixL[done + k] += l;
             mixR[done + k] += r;
             // The control pass may have run past the end; a new note starts its pitch, drift and
