@@ -230,6 +230,7 @@ private:
     void controlPass(const FrameMod* mod, PassFrames& pass, int m) noexcept;
     void pitchPass(const FrameMod* mod, PassFrames& pass, int m) noexcept;
     void morphPass(const FrameMod* mod, float* weightA, float* weightB, int m) noexcept;
+    void morphPositions(const FrameMod* mod, float* at, int m) noexcept;
     bool readsA(const FrameControl& c) const noexcept;
     bool readsB(const FrameControl& c) const noexcept;
     [[gnu::always_inline]] void readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,

@@ -246,11 +246,12 @@ void Voice::controlPass(const FrameMod* mod, PassFrames& pass, int m) noexcept
     float* wb = pass.weight[1];
     if (!morphs())
     {
+        float at[kPassFrames];
+        morphPositions(mod, at, m); // nothing reads them, but the glide moves on
         FrameControl fixed;
         fixedWeights(fixed);
         for (int k = 0; k < m; ++k)
         {
-            stepMorphGlide();
             wa[k] = fixed.weightA;
             wb[k] = fixed.weightB;
         }
@@ -265,16 +266,37 @@ void Voice::controlPass(const FrameMod* mod, PassFrames& pass, int m) noexcept
     }
 }
 
+// The morph positions of a stretch. A glide's frames are independent of one another (the k-th
+// is the glide position plus k), so they run as one loop the compiler can vectorise, with the
+// very operations stepMorphGlide performs frame by frame. The waveform swaps stepMorphGlide may
+// do on the way never happen in a voice that runs in passes.
+inline void Voice::morphPositions(const FrameMod* mod, float* at, int m) noexcept
+{
+    const int32_t gliding = std::clamp(morphGlideLen - morphGlidePos, 0, m);
+    if (gliding > 0)
+    {
+        const float len = (float) morphGlideLen;
+        const float from = morphFrom, span = morphTo - morphFrom;
+        for (int k = 0; k < gliding; ++k)
+            at[k] = from + smoothstep((float) (morphGlidePos + k) / len) * span;
+        const float last = smoothstep((float) (morphGlidePos + gliding - 1) / len);
+        morphNow = at[gliding - 1];
+        waveNow = waveFrom + last * (waveTo - waveFrom);
+        morphGlidePos += gliding;
+    }
+    for (int k = gliding; k < m; ++k)
+        at[k] = morphNow;
+    for (int k = 0; k < m; ++k)
+        at[k] = clamp01(at[k] + mod[k].morphOffset);
+}
+
 inline void Voice::morphPass(const FrameMod* mod, float* wa, float* wb, int m) noexcept
 {
     float at[kPassFrames];
+    morphPositions(mod, at, m);
     bool moves = false;
     for (int k = 0; k < m; ++k)
-    {
-        stepMorphGlide();
-        at[k] = clamp01(morphNow + mod[k].morphOffset);
         moves |= at[k] != morphWeightsAt;
-    }
     if (!moves)
     {
         for (int k = 0; k < m; ++k)
