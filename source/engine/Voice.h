@@ -240,6 +240,7 @@ private:
     [[gnu::always_inline]] void finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
                                             float& outL, float& outR) noexcept;
     bool runsInPasses(const FrameContext& ctx) const noexcept;
+    bool synthHearsB() const noexcept;
     void readPass(int slot, const FrameContext& ctx, const FrameMod* mod, PassFrames& pass, int m) noexcept;
 };
 } // namespace sg

@@ -384,7 +384,7 @@ inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, con
 
     const float e = filterEnv.advance(filterFrames);
 
-    if (!givenSample && !muteB && p.srcB != srcOwnMap)
+    if (!givenSample && !muteB && p.srcB != srcOwnMap && synthHearsB())
     {
         if (synthCountdown == 0)
         {
@@ -512,6 +512,13 @@ inline void Voice::readPass(int slot, const FrameContext& ctx, const FrameMod* m
     const int waiting =
         reader.plainRun(pass.reads[slot], pass.ratio[slot], pass.weight[slot], m, left, right, pass.done[slot], later);
     finishPlainReads(later, waiting, reader.sample->scale, reader.gain, left, right);
+}
+
+// Slot B's synth filter only ever hears silence when B has no sample and no waveform can come
+// in later: from its cleared state it would stay exactly at zero, so it is left out.
+inline bool Voice::synthHearsB() const noexcept
+{
+    return readerB.sample != nullptr || (waveBlend && library != nullptr && !library->moog.empty());
 }
 
 // Whether the chain may run in passes over a stretch (all frames' pitch and morph, then each
