@@ -485,6 +485,13 @@ inline void Voice::readPass(int slot, const FrameContext& ctx, const FrameMod* m
     SlotReader& reader = slot == 0 ? readerA : readerB;
     float* left = pass.left[slot];
     float* right = pass.right[slot];
+    if (reader.sample == nullptr) // a slot without a sample gives silence and has always ended
+    {
+        std::fill(left, left + m, 0.0f);
+        std::fill(right, right + m, 0.0f);
+        std::fill(pass.done[slot], pass.done[slot] + m, true);
+        return;
+    }
     if (!reader.readsPlainly(granular ? 1.0f : ctx.params->grain))
     {
         for (int k = 0; k < m; ++k)
