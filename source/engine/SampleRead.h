@@ -23,6 +23,27 @@ struct StereoValue
            + p1;
 }
 
+#if defined(__SSE2__)
+// catmullRomValue in four lanes, with the very same operations in the same order.
+[[gnu::always_inline]] inline __m128 catmullRomVector(__m128 p0, __m128 p1, __m128 p2, __m128 p3, __m128 t) noexcept
+{
+    const __m128 c3 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p3, p0)),
+                                 _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(p1, p2)));
+    const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(p0, _mm_mul_ps(_mm_set1_ps(2.5f), p1)),
+                                            _mm_mul_ps(_mm_set1_ps(2.0f), p2)),
+                                 _mm_mul_ps(_mm_set1_ps(0.5f), p3));
+    const __m128 c1 = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p2, p0));
+    return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, t), c2), t), c1), t), p1);
+}
+
+// Eight 16-bit values as floats: low four in lo, high four in hi.
+[[gnu::always_inline]] inline void sixteenBitsToFloats(__m128i raw, __m128& lo, __m128& hi) noexcept
+{
+    lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16));
+    hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(raw, raw), 16));
+}
+#endif
+
 // Catmull-Rom of four interior frames starting at d (frame i - 1), before the scale. The stereo
 // form runs both channels in one vector with the very same operations in the same order.
 [[gnu::always_inline]] inline StereoValue interiorFrames(const int16_t* d, bool stereo, float t) noexcept
@@ -31,19 +52,10 @@ struct StereoValue
 #if defined(__SSE2__)
     if (stereo)
     {
-        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-        const __m128 x = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16)); // p0 p1 (L R)
-        const __m128 y = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(raw, raw), 16)); // p2 p3 (L R)
-        const __m128 p0 = _mm_movelh_ps(x, x), p1 = _mm_movehl_ps(x, x);
-        const __m128 p2 = _mm_movelh_ps(y, y), p3 = _mm_movehl_ps(y, y);
-        const __m128 tv = _mm_set1_ps(t);
-        const __m128 c3 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p3, p0)),
-                                     _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(p1, p2)));
-        const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(p0, _mm_mul_ps(_mm_set1_ps(2.5f), p1)),
-                                                _mm_mul_ps(_mm_set1_ps(2.0f), p2)),
-                                     _mm_mul_ps(_mm_set1_ps(0.5f), p3));
-        const __m128 c1 = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p2, p0));
-        const __m128 r = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, tv), c2), tv), c1), tv), p1);
+        __m128 x, y; // p0 p1 (L R), p2 p3 (L R)
+        sixteenBitsToFloats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), x, y);
+        const __m128 r = catmullRomVector(_mm_movelh_ps(x, x), _mm_movehl_ps(x, x), _mm_movelh_ps(y, y),
+                                          _mm_movehl_ps(y, y), _mm_set1_ps(t));
         alignas(16) float out[4];
         _mm_store_ps(out, r);
         v.left = out[0];

@@ -39,13 +39,6 @@ void Grain::begin(int32_t length) noexcept
     winTwiceCos = 2.0 * c;
 }
 
-void Grain::advanceWindow() noexcept
-{
-    const double next = winTwiceCos * winCos - winPrev;
-    winPrev = winCos;
-    winCos = next;
-}
-
 uint16_t rhythmPattern(int choice) noexcept
 {
     static constexpr uint16_t masks[8] = { 0xFFFF, 0x5555, 0x4925, 0x2491, 0x0489, 0xDDDD, 0xAAAA, 0x6D2B };
@@ -122,6 +115,7 @@ void SlotReader::setup(const SlotP& p, double rateOfEngine, Rng& rng) noexcept
     for (auto& g : grains)
         g.on = false;
     grainsOn = 0;
+    dropCloud();
     spawnLeft = 0;
     lastTick = kNoTick;
     rng.next();
@@ -153,6 +147,7 @@ void SlotReader::setupReverse(double startFrame, double rateOfEngine) noexcept
     for (auto& g : grains)
         g.on = false;
     grainsOn = 0;
+    dropCloud();
     gate = 1.0f;
     gateOpen = true;
     gateLeft = -1;

@@ -35,7 +35,12 @@ struct Grain
 
     void begin(int32_t length) noexcept;
     float window() const noexcept { return (float) (0.5 - 0.5 * winCos); }
-    void advanceWindow() noexcept;
+    void advanceWindow() noexcept
+    {
+        const double next = winTwiceCos * winCos - winPrev;
+        winPrev = winCos;
+        winCos = next;
+    }
 };
 
 // The eight sixteen-step masks of "Rhythm Pattern"; bit i is step i. The choice is clamped to 0..7.
@@ -77,8 +82,8 @@ public:
     double pos2 = 0.0;
     double head = 0.0;
     int32_t dir = +1;
-    Grain grains[kGrains];
-    int32_t grainsOn = 0;
+    Grain grains[kGrains]; // in the cloud: as they will be after the frames it has rendered ahead
+    int32_t grainsOn = 0;  // in the cloud: as of the frames handed out
     int32_t spawnLeft = 0;
     int64_t lastTick = kNoTick;
     int32_t sliceCount = 0;
@@ -132,6 +137,24 @@ public:
     float viewPosition() const noexcept;
 
 private:
+    static constexpr int kCloudFrames = 64;
+
+    // Between two spawns the set of grains and their steps stay fixed, so the cloud renders them
+    // grain by grain over the frames up to the next spawn: one stream of the sample at a time
+    // instead of all of them every frame. Each call of cloud() hands out one buffered frame, so
+    // frames the voice does not tick do not advance the cloud. Summing the grains in index order
+    // from 0 keeps every frame's sum the one a frame-by-frame loop gives. grains[] hold the state
+    // after the last buffered frame; grainsOn counts down per frame handed out, as isDone needs.
+    alignas(16) float cloudMix[2 * kCloudFrames] {}; // left, right per frame
+    uint8_t cloudEnds[kCloudFrames] {};              // grains whose last frame it is
+    int32_t cloudAt = 0;
+    int32_t cloudCount = 0;
+    const Sample* cloudSample = nullptr;             // the sample the buffer was read from
+    Grain cloudStart[kGrains];                       // the grains as they were at the first buffered frame
+
+    void fillCloud() noexcept;
+    void settleCloud() noexcept;
+    void dropCloud() noexcept { cloudAt = cloudCount = 0; }
     float fadeGain(double x) const noexcept;
     float fadeGain(double x, int32_t direction) const noexcept;
     void setRegion(const SlotP& p) noexcept;
