@@ -94,22 +94,11 @@ inline void finishPlainReads(const PlainRead* reads, int n, float scale, float g
     {
         const PlainRead& a = reads[k];
         const PlainRead& b = reads[k + 1];
-        const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.frames));
-        const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.frames));
-        const __m128 xa = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(ra, ra), 16)); // p0 p1 of a
-        const __m128 ya = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(ra, ra), 16)); // p2 p3 of a
-        const __m128 xb = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rb, rb), 16));
-        const __m128 yb = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(rb, rb), 16));
-        const __m128 p0 = _mm_movelh_ps(xa, xb), p1 = _mm_movehl_ps(xb, xa); // (L R) of a, then of b
-        const __m128 p2 = _mm_movelh_ps(ya, yb), p3 = _mm_movehl_ps(yb, ya);
-        const __m128 tv = _mm_setr_ps(a.t, a.t, b.t, b.t);
-        const __m128 c3 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p3, p0)),
-                                     _mm_mul_ps(_mm_set1_ps(1.5f), _mm_sub_ps(p1, p2)));
-        const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_sub_ps(p0, _mm_mul_ps(_mm_set1_ps(2.5f), p1)),
-                                                _mm_mul_ps(_mm_set1_ps(2.0f), p2)),
-                                     _mm_mul_ps(_mm_set1_ps(0.5f), p3));
-        const __m128 c1 = _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(p2, p0));
-        __m128 r = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, tv), c2), tv), c1), tv), p1);
+        __m128 xa, ya, xb, yb; // p0 p1 and p2 p3 (L R) of each read
+        sixteenBitsToFloats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.frames)), xa, ya);
+        sixteenBitsToFloats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.frames)), xb, yb);
+        __m128 r = catmullRomVector(_mm_movelh_ps(xa, xb), _mm_movehl_ps(xb, xa), _mm_movelh_ps(ya, yb),
+                                    _mm_movehl_ps(yb, ya), _mm_setr_ps(a.t, a.t, b.t, b.t));
         r = _mm_mul_ps(r, _mm_set1_ps(scale));
         r = _mm_mul_ps(r, _mm_setr_ps(a.fade, a.fade, b.fade, b.fade));
         r = _mm_mul_ps(r, _mm_set1_ps(gain));
@@ -165,14 +154,6 @@ struct FrameSource
     explicit FrameSource(const Sample& s) noexcept
         : sample(&s), data(s.data.data()), scale(s.scale), frames(s.frames), stereo(s.channels == 2)
     {
-    }
-
-    // Grains jump around the sample: ask for the frames a grain reads next well before it needs them.
-    [[gnu::always_inline]] void prefetchAhead(double position, double step) const noexcept
-    {
-        const auto ahead = (int64_t) (position + 64.0 * step);
-        if (ahead >= 0 && ahead < frames)
-            __builtin_prefetch(data + (stereo ? 2 * ahead : ahead));
     }
 
     [[gnu::always_inline]] StereoValue read(double position) const noexcept

@@ -54,7 +54,9 @@ inline void SlotReader::wrap(double& p, int32_t& d) noexcept
         }
         return;
     }
-    if (forward && sampleLoop)
+    // The sample may have been swapped (wave blend) for one without a loop of its own: its
+    // length of zero or less would never bring the position back.
+    if (forward && sampleLoop && sample->hasOwnLoop())
     {
         const double length = (double) (sample->loopEnd - sample->loopStart);
         while (p >= (double) sample->loopEnd)

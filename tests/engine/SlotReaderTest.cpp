@@ -130,6 +130,22 @@ TEST(SlotReader, RecordedLoopOnlyWhenItEndsInsideTheRegion)
     EXPECT_FALSE(oneShot.reader.sampleLoop);
 }
 
+// Slot B's wave blend can swap in a waveform that has no loop of its own while the reader still
+// follows the old sample's loop: the reader must play on to the region's end, not spin forever.
+TEST(SlotReader, SwappedSampleWithoutALoopEndsInsteadOfSpinning)
+{
+    auto looped = rampSample(1002);
+    looped->loopStart = 200;
+    looped->loopEnd = 400;
+    auto plain = rampSample(1002); // no loop: loopStart = loopEnd = -1
+    ReaderRig rig(looped, slotWith(0));
+    ASSERT_TRUE(rig.reader.sampleLoop);
+    for (int i = 0; i < 300; ++i)
+        rig.next();
+    rig.reader.sample = plain.get();
+    EXPECT_LT(rig.framesUntilDone(5000), 1000);
+}
+
 TEST(SlotReader, RegionLoops)
 {
     ReaderRig loop(rampSample(10002), slotWith(0, 2));
