@@ -96,7 +96,7 @@ struct SlotFrame
     bool doneA, doneB;
 };
 
-constexpr int kPassFrames = 64;
+constexpr int kPassFrames = 128;
 
 // A stretch of a voice read ahead, slot by slot ([0] slot A, [1] slot B): each frame's pitch
 // ratio, morph weight and whether the slot reads, then what the reader gave and whether it had
