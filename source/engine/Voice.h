@@ -98,6 +98,23 @@ struct SlotFrame
 
 constexpr int kPassFrames = 128;
 
+// Which parts of the chain after the readers a voice runs, fixed for a stretch: slot B's synth
+// filter, the tone filter, the main filter and its model, type and slope.
+struct FinishShape
+{
+    bool synth = false, tone = false, filter = true;
+    int32_t model = 0, type = 0, slope = 0;
+
+    constexpr bool operator==(const FinishShape& o) const noexcept
+    {
+        return synth == o.synth && tone == o.tone && filter == o.filter && model == o.model && type == o.type
+               && slope == o.slope;
+    }
+};
+
+// The default sound: the main 12 dB low-pass, nothing else.
+constexpr FinishShape kPlainShape {};
+
 // A stretch of a voice read ahead, slot by slot ([0] slot A, [1] slot B): each frame's pitch
 // ratio, morph weight and whether the slot reads, then what the reader gave and whether it had
 // ended after that frame.
@@ -221,7 +238,7 @@ private:
     float synthFilter(float x, int channel, const Params& p) noexcept;
     void updateSynthCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
     void updateMainCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
-    [[gnu::always_inline]] void mainFilters(float& l, float& r, const FrameContext& ctx) noexcept;
+    [[gnu::always_inline]] void mainFilters(float& l, float& r, const FinishShape& shape) noexcept;
     [[gnu::always_inline]] void checkEndOfSample(bool doneA, bool doneB) noexcept;
     [[gnu::always_inline]] FrameControl control(const FrameMod& mod) noexcept;
     bool morphs() const noexcept;
@@ -237,8 +254,11 @@ private:
                                           SlotFrame& o) noexcept;
     [[gnu::always_inline]] void readSlotB(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,
                                           SlotFrame& o) noexcept;
+    FinishShape finishShape(const FrameContext& ctx) const noexcept;
+    [[gnu::always_inline]] bool finishPass(const FrameContext& ctx, const FrameMod* mod, const PassFrames& pass,
+                                           const FinishShape& shape, int m, float* mixL, float* mixR) noexcept;
     [[gnu::always_inline]] void finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
-                                            float& outL, float& outR) noexcept;
+                                            const FinishShape& shape, float& outL, float& outR) noexcept;
     bool runsInPasses(const FrameContext& ctx) const noexcept;
     bool synthHearsB() const noexcept;
     void readPass(int slot, const FrameContext& ctx, const FrameMod* mod, PassFrames& pass, int m) noexcept;

@@ -126,9 +126,8 @@ void Voice::updateMainCoefs(const FrameContext& ctx, float cutoffOctaves, float 
     ladderCoefs.set(lpG, ctx.ladderResonance);
 }
 
-inline void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noexcept
+inline void Voice::mainFilters(float& l, float& r, const FinishShape& shape) noexcept
 {
-    const Params& p = *ctx.params;
     if (!hpBypass)
     {
         l = hpState[0].process(l, hpCoefs).high;
@@ -136,9 +135,9 @@ inline void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noex
     }
     if (lpBypass)
         return;
-    if (p.fModel == 1 && p.fType == 0)
+    if (shape.model == 1 && shape.type == 0)
     {
-        if (p.fSlope == 1)
+        if (shape.slope == 1)
         {
             l = ladderState[0].process(l, ladderCoefs);
             r = ladderState[1].process(r, ladderCoefs);
@@ -152,12 +151,12 @@ inline void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noex
     }
     const SvfOut ol = svfState[0][0].process(l, lpCoefs);
     const SvfOut orr = svfState[0][1].process(r, lpCoefs);
-    if (p.fType == 1)
+    if (shape.type == 1)
     {
         l = ol.band * lpCoefs.k;
         r = orr.band * lpCoefs.k;
     }
-    else if (p.fType == 2)
+    else if (shape.type == 2)
     {
         l = ol.high;
         r = orr.high;
@@ -167,12 +166,12 @@ inline void Voice::mainFilters(float& l, float& r, const FrameContext& ctx) noex
         l = ol.low;
         r = orr.low;
     }
-    if (p.fSlope == 1)
+    if (shape.slope == 1)
     {
         const SvfOut sl = svfState[1][0].process(l, secondCoefs);
         const SvfOut sr = svfState[1][1].process(r, secondCoefs);
-        l = p.fType == 2 ? sl.high : sl.low;
-        r = p.fType == 2 ? sr.high : sr.low;
+        l = shape.type == 2 ? sl.high : sl.low;
+        r = shape.type == 2 ? sr.high : sr.low;
     }
 }
 
@@ -375,8 +374,21 @@ inline void Voice::readSlotB(const FrameControl& c, const FrameContext& ctx, con
 
 // Everything after the readers: synth filter, tone, main filters, envelopes, gate, end of
 // sample, fade, reverse swell, gain and pan.
-inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in, float& outL,
-                               float& outR) noexcept
+inline FinishShape Voice::finishShape(const FrameContext& ctx) const noexcept
+{
+    const Params& p = *ctx.params;
+    FinishShape shape;
+    shape.synth = !givenSample && !muteB && p.srcB != srcOwnMap && synthHearsB();
+    shape.tone = toneOn;
+    shape.filter = p.fOn;
+    shape.model = p.fModel;
+    shape.type = p.fType;
+    shape.slope = p.fSlope;
+    return shape;
+}
+
+inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
+                               const FinishShape& shape, float& outL, float& outR) noexcept
 {
     outL = outR = 0.0f;
     const Params& p = *ctx.params;
@@ -384,7 +396,7 @@ inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, con
 
     const float e = filterEnv.advance(filterFrames);
 
-    if (!givenSample && !muteB && p.srcB != srcOwnMap && synthHearsB())
+    if (shape.synth)
     {
         if (synthCountdown == 0)
         {
@@ -399,7 +411,7 @@ inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, con
 
     float l = in.aL + bL, r = in.aR + bR;
 
-    if (toneOn)
+    if (shape.tone)
     {
         l = onePole(onePole(l, toneState[0], toneCoef), toneState[1], toneCoef);
         r = onePole(onePole(r, toneState[2], toneCoef), toneState[3], toneCoef);
@@ -412,7 +424,7 @@ inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, con
         }
     }
 
-    if (p.fOn)
+    if (shape.filter)
     {
         if (filterCountdown == 0)
         {
@@ -421,7 +433,7 @@ inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, con
         }
         else
             --filterCountdown;
-        mainFilters(l, r, ctx);
+        mainFilters(l, r, shape);
     }
 
     float amp = ampEnv.advance(ampFrames) * velGain;
@@ -476,7 +488,7 @@ void Voice::renderFrame(const FrameContext& ctx, const FrameMod& mod, float& out
     SlotFrame o;
     readSlotA(c, ctx, mod, o);
     readSlotB(c, ctx, mod, o);
-    finishFrame(ctx, mod, o, outL, outR);
+    finishFrame(ctx, mod, o, finishShape(ctx), outL, outR);
 }
 
 // A reader's pass over a stretch; Classico without grains, the common case, in a tight loop of its own.
@@ -543,6 +555,25 @@ bool Voice::runsInPasses(const FrameContext& ctx) const noexcept
     return !(playA && draws(readerA) && draws(readerB));
 }
 
+// The rest of the chain over a pass. The shape is the same for every frame of it; handed a
+// constant, the frame's branches on it fold away.
+inline bool Voice::finishPass(const FrameContext& ctx, const FrameMod* mod, const PassFrames& pass,
+                              const FinishShape& shape, int m, float* mixL, float* mixR) noexcept
+{
+    for (int k = 0; k < m; ++k)
+    {
+        const SlotFrame in { pass.left[0][k], pass.right[0][k], pass.left[1][k],
+                             pass.right[1][k], pass.done[0][k], pass.done[1][k] };
+        float l = 0.0f, r = 0.0f;
+        finishFrame(ctx, mod[k], in, shape, l, r);
+        mixL[k] += l;
+        mixR[k] += r;
+        if (!isActive())
+            return false;
+    }
+    return true;
+}
+
 bool Voice::renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, float* mixL, float* mixR) noexcept
 {
     if (!runsInPasses(ctx))
@@ -567,19 +598,13 @@ bool Voice::renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, 
         controlPass(mod, pass, m);
         readPass(0, ctx, mod, pass, m);
         readPass(1, ctx, mod, pass, m);
-        for (int k = 0; k < m; ++k)
-        {
-            const SlotFrame in { pass.left[0][k], pass.right[0][k], pass.left[1][k],
-                                 pass.right[1][k], pass.done[0][k], pass.done[1][k] };
-            float l = 0.0f, r = 0.0f;
-            finishFrame(ctx, mod[k], in, l, r);
-            mixL[done + k] += l;
-            mixR[done + k] += r;
-            // The control pass may have run past the end; a new note starts its pitch, drift and
-            // morph afresh (a glide it takes over runs from its own morph to the same).
-            if (!isActive())
-                return false;
-        }
+        // The control pass may have run past the end; a new note starts its pitch, drift and
+        // morph afresh (a glide it takes over runs from its own morph to the same).
+        const FinishShape shape = finishShape(ctx);
+        const bool sounding = shape == kPlainShape ? finishPass(ctx, mod, pass, kPlainShape, m, mixL + done, mixR + done)
+                                                   : finishPass(ctx, mod, pass, shape, m, mixL + done, mixR + done);
+        if (!sounding)
+            return false;
     }
     return true;
 }
