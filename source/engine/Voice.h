@@ -250,10 +250,8 @@ private:
     void morphPositions(const FrameMod* mod, float* at, int m) noexcept;
     bool readsA(const FrameControl& c) const noexcept;
     bool readsB(const FrameControl& c) const noexcept;
-    [[gnu::always_inline]] void readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,
-                                          SlotFrame& o) noexcept;
-    [[gnu::always_inline]] void readSlotB(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod,
-                                          SlotFrame& o) noexcept;
+    [[gnu::always_inline]] void readSlot(int slot, const FrameControl& c, const FrameContext& ctx,
+                                         const FrameMod& mod, float& left, float& right, bool& done) noexcept;
     FinishShape finishShape(const FrameContext& ctx) const noexcept;
     [[gnu::always_inline]] bool finishPass(const FrameContext& ctx, const FrameMod* mod, const PassFrames& pass,
                                            const FinishShape& shape, int m, float* mixL, float* mixR) noexcept;

@@ -338,38 +338,25 @@ inline bool Voice::readsB(const FrameControl& c) const noexcept
     return c.weightB > 0.0005f && readerB.sample != nullptr;
 }
 
-inline void Voice::readSlotA(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod, SlotFrame& o) noexcept
+// One slot's frame through tick: slot 0 is A, 1 is B.
+inline void Voice::readSlot(int slot, const FrameControl& c, const FrameContext& ctx, const FrameMod& mod, float& left,
+                            float& right, bool& done) noexcept
 {
+    SlotReader& reader = slot == 0 ? readerA : readerB;
+    const float weight = slot == 0 ? c.weightA : c.weightB;
     // Each channel through its own local: a pair of narrow stores read back as one wide load
     // would stall the chain.
     float l = 0.0f, r = 0.0f;
-    if (readsA(c))
+    if (slot == 0 ? readsA(c) : readsB(c))
     {
-        readerA.tick(l, r, c.ratioA, *ctx.params, mod.tempo, rng, mod.grainOffset, ctx.grainDivFrames,
-                     granular ? 1.0f : ctx.params->grain);
-        l *= c.weightA;
-        r *= c.weightA;
+        reader.tick(l, r, slot == 0 ? c.ratioA : c.ratioB, *ctx.params, mod.tempo, rng, mod.grainOffset,
+                    ctx.grainDivFrames, granular ? 1.0f : ctx.params->grain);
+        l *= weight;
+        r *= weight;
     }
-    o.aL = l;
-    o.aR = r;
-    o.doneA = readerA.isDone();
-}
-
-inline void Voice::readSlotB(const FrameControl& c, const FrameContext& ctx, const FrameMod& mod, SlotFrame& o) noexcept
-{
-    // Each channel through its own local: a pair of narrow stores read back as one wide load
-    // would stall the chain.
-    float l = 0.0f, r = 0.0f;
-    if (readsB(c))
-    {
-        readerB.tick(l, r, c.ratioB, *ctx.params, mod.tempo, rng, mod.grainOffset, ctx.grainDivFrames,
-                     granular ? 1.0f : ctx.params->grain);
-        l *= c.weightB;
-        r *= c.weightB;
-    }
-    o.bL = l;
-    o.bR = r;
-    o.doneB = readerB.isDone();
+    left = l;
+    right = r;
+    done = reader.isDone();
 }
 
 // Everything after the readers: synth filter, tone, main filters, envelopes, gate, end of
@@ -486,8 +473,8 @@ void Voice::renderFrame(const FrameContext& ctx, const FrameMod& mod, float& out
 {
     const FrameControl c = control(mod);
     SlotFrame o;
-    readSlotA(c, ctx, mod, o);
-    readSlotB(c, ctx, mod, o);
+    readSlot(0, c, ctx, mod, o.aL, o.aR, o.doneA);
+    readSlot(1, c, ctx, mod, o.bL, o.bR, o.doneB);
     finishFrame(ctx, mod, o, finishShape(ctx), outL, outR);
 }
 
@@ -509,21 +496,7 @@ inline void Voice::readPass(int slot, const FrameContext& ctx, const FrameMod* m
         for (int k = 0; k < m; ++k)
         {
             const FrameControl c { pass.weight[0][k], pass.weight[1][k], pass.ratio[0][k], pass.ratio[1][k] };
-            SlotFrame o;
-            if (slot == 0)
-            {
-                readSlotA(c, ctx, mod[k], o);
-                left[k] = o.aL;
-                right[k] = o.aR;
-                pass.done[0][k] = o.doneA;
-            }
-            else
-            {
-                readSlotB(c, ctx, mod[k], o);
-                left[k] = o.bL;
-                right[k] = o.bR;
-                pass.done[1][k] = o.doneB;
-            }
+            readSlot(slot, c, ctx, mod[k], left[k], right[k], pass.done[slot][k]);
         }
         return;
     }
