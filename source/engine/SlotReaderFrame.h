@@ -160,8 +160,10 @@ inline void SlotReader::plainFrame(float& left, float& right, double pitch) noex
     right = r * gain;
 }
 
-inline int SlotReader::plainRun(const bool* reads, const double* pitch, const float* weight, int n, float* left,
-                                float* right, bool* done, PlainRead* later) noexcept
+inline bool SlotReader::readsAt(bool plays, float weight) noexcept { return plays && weight > 0.0005f; }
+
+inline int SlotReader::plainRun(bool plays, const double* pitch, const float* weight, int n, float* left, float* right,
+                                bool* done, PlainRead* later) noexcept
 {
     int waiting = 0;
     if (sample->channels != 2 || sample2 != nullptr)
@@ -169,7 +171,7 @@ inline int SlotReader::plainRun(const bool* reads, const double* pitch, const fl
         for (int k = 0; k < n; ++k)
         {
             left[k] = right[k] = 0.0f;
-            if (reads[k])
+            if (readsAt(plays, weight[k]))
             {
                 plainFrame(left[k], right[k], pitch[k]);
                 left[k] *= weight[k];
@@ -189,7 +191,7 @@ inline int SlotReader::plainRun(const bool* reads, const double* pitch, const fl
     for (int k = 0; k < n; ++k)
     {
         left[k] = right[k] = 0.0f;
-        if (reads[k])
+        if (readsAt(plays, weight[k]))
         {
             const auto i = (int64_t) p;
             const bool seam = loopOn && (d > 0 ? p > seamForward : p < seamBackward);

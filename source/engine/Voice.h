@@ -116,13 +116,11 @@ struct FinishShape
 constexpr FinishShape kPlainShape {};
 
 // A stretch of a voice read ahead, slot by slot ([0] slot A, [1] slot B): each frame's pitch
-// ratio, morph weight and whether the slot reads, then what the reader gave and whether it had
-// ended after that frame.
+// ratio and morph weight, then what the reader gave and whether it had ended after that frame.
 struct PassFrames
 {
     double ratio[2][kPassFrames];
     float weight[2][kPassFrames];
-    bool reads[2][kPassFrames];
     float left[2][kPassFrames], right[2][kPassFrames];
     bool done[2][kPassFrames];
 };

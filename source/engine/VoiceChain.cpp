@@ -257,12 +257,6 @@ void Voice::controlPass(const FrameMod* mod, PassFrames& pass, int m) noexcept
     }
     else
         morphPass(mod, wa, wb, m);
-    const bool playsB = readerB.sample != nullptr;
-    for (int k = 0; k < m; ++k)
-    {
-        pass.reads[0][k] = playA && wa[k] > 0.0005f;
-        pass.reads[1][k] = wb[k] > 0.0005f && playsB;
-    }
 }
 
 // The morph positions of a stretch. A glide's frames are independent of one another (the k-th
@@ -331,11 +325,11 @@ inline void Voice::pitchPass(const FrameMod* mod, PassFrames& pass, int m) noexc
     }
 }
 
-inline bool Voice::readsA(const FrameControl& c) const noexcept { return playA && c.weightA > 0.0005f; }
+inline bool Voice::readsA(const FrameControl& c) const noexcept { return SlotReader::readsAt(playA, c.weightA); }
 
 inline bool Voice::readsB(const FrameControl& c) const noexcept
 {
-    return c.weightB > 0.0005f && readerB.sample != nullptr;
+    return SlotReader::readsAt(readerB.sample != nullptr, c.weightB);
 }
 
 // One slot's frame through tick: slot 0 is A, 1 is B.
@@ -501,8 +495,8 @@ inline void Voice::readPass(int slot, const FrameContext& ctx, const FrameMod* m
         return;
     }
     PlainRead later[kPassFrames];
-    const int waiting =
-        reader.plainRun(pass.reads[slot], pass.ratio[slot], pass.weight[slot], m, left, right, pass.done[slot], later);
+    const bool plays = slot == 0 ? playA : true; // slot B plays whenever it has a sample
+    const int waiting = reader.plainRun(plays, pass.ratio[slot], pass.weight[slot], m, left, right, pass.done[slot], later);
     finishPlainReads(later, waiting, reader.sample->scale, reader.gain, left, right);
 }
 
