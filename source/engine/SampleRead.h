@@ -84,40 +84,39 @@ struct PlainRead
     int32_t slot; // where the result goes
 };
 
-// Finishes reads as interiorFrames would one by one, then x scale x fade x gain x weight; two
-// reads share one vector, lane by lane the same operations in the same order.
-inline void finishPlainReads(const PlainRead* reads, int n, float scale, float gain, float* left, float* right) noexcept
+// Finishes a read as interiorFrames would, then x scale x fade x gain x weight.
+[[gnu::always_inline]] inline void finishPlainRead(const PlainRead& a, float scale, float gain, float* left,
+                                                   float* right) noexcept
 {
-    int k = 0;
+    const StereoValue v = interiorFrames(a.frames, true, a.t);
+    left[a.slot] = v.left * scale * a.fade * gain * a.weight;
+    right[a.slot] = v.right * scale * a.fade * gain * a.weight;
+}
+
+// Two reads in one vector, lane by lane the same operations in the same order as one at a time.
+[[gnu::always_inline]] inline void finishPlainReads(const PlainRead& a, const PlainRead& b, float scale, float gain,
+                                                    float* left, float* right) noexcept
+{
 #if defined(__SSE2__)
-    for (; k + 1 < n; k += 2)
-    {
-        const PlainRead& a = reads[k];
-        const PlainRead& b = reads[k + 1];
-        __m128 xa, ya, xb, yb; // p0 p1 and p2 p3 (L R) of each read
-        sixteenBitsToFloats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.frames)), xa, ya);
-        sixteenBitsToFloats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.frames)), xb, yb);
-        __m128 r = catmullRomVector(_mm_movelh_ps(xa, xb), _mm_movehl_ps(xb, xa), _mm_movelh_ps(ya, yb),
-                                    _mm_movehl_ps(yb, ya), _mm_setr_ps(a.t, a.t, b.t, b.t));
-        r = _mm_mul_ps(r, _mm_set1_ps(scale));
-        r = _mm_mul_ps(r, _mm_setr_ps(a.fade, a.fade, b.fade, b.fade));
-        r = _mm_mul_ps(r, _mm_set1_ps(gain));
-        r = _mm_mul_ps(r, _mm_setr_ps(a.weight, a.weight, b.weight, b.weight));
-        alignas(16) float out[4];
-        _mm_store_ps(out, r);
-        left[a.slot] = out[0];
-        right[a.slot] = out[1];
-        left[b.slot] = out[2];
-        right[b.slot] = out[3];
-    }
+    __m128 xa, ya, xb, yb; // p0 p1 and p2 p3 (L R) of each read
+    sixteenBitsToFloats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.frames)), xa, ya);
+    sixteenBitsToFloats(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.frames)), xb, yb);
+    __m128 r = catmullRomVector(_mm_movelh_ps(xa, xb), _mm_movehl_ps(xb, xa), _mm_movelh_ps(ya, yb),
+                                _mm_movehl_ps(yb, ya), _mm_setr_ps(a.t, a.t, b.t, b.t));
+    r = _mm_mul_ps(r, _mm_set1_ps(scale));
+    r = _mm_mul_ps(r, _mm_setr_ps(a.fade, a.fade, b.fade, b.fade));
+    r = _mm_mul_ps(r, _mm_set1_ps(gain));
+    r = _mm_mul_ps(r, _mm_setr_ps(a.weight, a.weight, b.weight, b.weight));
+    alignas(16) float out[4];
+    _mm_store_ps(out, r);
+    left[a.slot] = out[0];
+    right[a.slot] = out[1];
+    left[b.slot] = out[2];
+    right[b.slot] = out[3];
+#else
+    finishPlainRead(a, scale, gain, left, right);
+    finishPlainRead(b, scale, gain, left, right);
 #endif
-    for (; k < n; ++k)
-    {
-        const PlainRead& a = reads[k];
-        const StereoValue v = interiorFrames(a.frames, true, a.t);
-        left[a.slot] = v.left * scale * a.fade * gain * a.weight;
-        right[a.slot] = v.right * scale * a.fade * gain * a.weight;
-    }
 }
 
 // Frames i with 1 <= i and i + 2 < frames have all four neighbours: (i - 1) below this limit.

@@ -114,12 +114,11 @@ public:
     [[gnu::always_inline]] void plainFrame(float& left, float& right, double pitch) noexcept;
     // Whether a slot that plays reads a frame at the given morph weight: not when its share is inaudible.
     static bool readsAt(bool plays, float weight) noexcept;
-    // plainFrame over n frames: frame k reads when readsAt(plays, weight[k]), at pitch[k], times weight[k], into
-    // left/right[k] (0 when it does not read); done[k] is isDone() after it. Stereo frames inside
-    // the sample and away from the loop seam are left in `later` to be finished two at a time
-    // (finishPlainReads); returns how many.
-    int plainRun(bool plays, const double* pitch, const float* weight, int n, float* left, float* right, bool* done,
-                 PlainRead* later) noexcept;
+    // plainFrame over n frames: frame k reads when readsAt(plays, weight[k]), at pitch[k], times
+    // weight[k], into left/right[k] (0 when it does not read); done[k] is isDone() after it. Stereo
+    // frames inside the sample and away from the loop seam are interpolated two at a time.
+    void plainRun(bool plays, const double* pitch, const float* weight, int n, float* left, float* right,
+                  bool* done) noexcept;
 
     // Inlined into the voice chain, which reads most voices this way for every frame.
     [[gnu::always_inline]] void classic(float& left, float& right, double step, double pitch) noexcept;

@@ -162,10 +162,9 @@ inline void SlotReader::plainFrame(float& left, float& right, double pitch) noex
 
 inline bool SlotReader::readsAt(bool plays, float weight) noexcept { return plays && weight > 0.0005f; }
 
-inline int SlotReader::plainRun(bool plays, const double* pitch, const float* weight, int n, float* left, float* right,
-                                bool* done, PlainRead* later) noexcept
+inline void SlotReader::plainRun(bool plays, const double* pitch, const float* weight, int n, float* left, float* right,
+                                 bool* done) noexcept
 {
-    int waiting = 0;
     if (sample->channels != 2 || sample2 != nullptr)
     {
         for (int k = 0; k < n; ++k)
@@ -179,7 +178,7 @@ inline int SlotReader::plainRun(bool plays, const double* pitch, const float* we
             }
             done[k] = isDone();
         }
-        return waiting;
+        return;
     }
     // The position and direction live in locals for the run; the members catch up whenever a
     // frame needs the full reading (an edge, the loop seam, an ended reader) and at the end.
@@ -188,6 +187,10 @@ inline int SlotReader::plainRun(bool plays, const double* pitch, const float* we
     const int16_t* data = sample->data.data();
     const auto limit = (uint64_t) interiorLimit(sample->frames);
     const double seamForward = loopEnd - loopXfade, seamBackward = loopStart + loopXfade;
+    const float scale = sample->scale;
+    // Interior reads wait for a partner and are interpolated two at a time.
+    PlainRead waiting {};
+    bool isWaiting = false;
     for (int k = 0; k < n; ++k)
     {
         left[k] = right[k] = 0.0f;
@@ -207,16 +210,22 @@ inline int SlotReader::plainRun(bool plays, const double* pitch, const float* we
             }
             else
             {
-                later[waiting++] = { data + 2 * (i - 1), (float) (p - (double) i), fadeGain(p, d), weight[k], k };
+                const PlainRead read { data + 2 * (i - 1), (float) (p - (double) i), fadeGain(p, d), weight[k], k };
+                if (isWaiting)
+                    finishPlainReads(waiting, read, scale, gain, left, right);
+                else
+                    waiting = read;
+                isWaiting = !isWaiting;
                 p += rate * pitch[k] * d;
                 wrap(p, d);
             }
         }
         done[k] = isDone();
     }
+    if (isWaiting)
+        finishPlainRead(waiting, scale, gain, left, right);
     pos = p;
     dir = d;
-    return waiting;
 }
 
 inline void SlotReader::tick(float& left, float& right, double pitch, const Params& params, const Tempo& tempo, Rng& rng,

@@ -494,10 +494,8 @@ inline void Voice::readPass(int slot, const FrameContext& ctx, const FrameMod* m
         }
         return;
     }
-    PlainRead later[kPassFrames];
     const bool plays = slot == 0 ? playA : true; // slot B plays whenever it has a sample
-    const int waiting = reader.plainRun(plays, pass.ratio[slot], pass.weight[slot], m, left, right, pass.done[slot], later);
-    finishPlainReads(later, waiting, reader.sample->scale, reader.gain, left, right);
+    reader.plainRun(plays, pass.ratio[slot], pass.weight[slot], m, left, right, pass.done[slot]);
 }
 
 // Slot B's synth filter only ever hears silence when B has no sample and no waveform can come
