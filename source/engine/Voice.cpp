@@ -254,6 +254,7 @@ void Voice::clearFilters() noexcept
     resetFilterStates();
     filterCountdown = synthCountdown = 0;
     mainOctaves = synthOctaves = std::numeric_limits<double>::quiet_NaN();
+    mainInputs = {};
     released = false;
     fading = false;
     fadeLevel = 1.0f;

@@ -78,6 +78,7 @@ struct FrameContext
     float ladderResonance = 0.0f;
     float synthDamping = 2.0f;
     float synthResonance = 0.0f;
+    uint64_t serial = 0; // counts the blocks prepared, from 1
 
     void prepareBlock(const Params& p, double sampleRate) noexcept;
 };
@@ -199,6 +200,12 @@ struct Voice
     int32_t filterCountdown = 0, synthCountdown = 0;
     // The inputs the filter coefficients were last computed from; NaN forces a computation.
     double mainOctaves = std::numeric_limits<double>::quiet_NaN(), synthOctaves = mainOctaves;
+    // What the main filter's cutoff was last worked out from; a block serial of 0 never matches.
+    struct CutoffInputs
+    {
+        float cutoffOctaves = 0.0f, envelopeShare = 0.0f;
+        uint64_t block = 0;
+    } mainInputs;
     int32_t mainType = -1;
     float mainReso = 0.0f, synthDampingSet = 0.0f, synthResonanceSet = 0.0f;
     float morphWeightsAt = -1.0f, morphCos = 1.0f, morphSin = 0.0f; // weights of the last morph position

@@ -27,6 +27,7 @@ inline float resonanceDamping(float reso) noexcept { return reso < 0.0f ? 2.0f :
 void FrameContext::prepareBlock(const Params& p, double sr) noexcept
 {
     params = &p;
+    ++serial;
     log2Cutoff = std::log2(std::max(p.cutoff, 20.0f));
     log2SynthCutoff = std::log2(std::max(p.bCut, 20.0f));
     const double w = p.hpCut < 10.0f ? 10.0 * kPi : std::min((double) p.hpCut, 0.45 * sr) * kPi;
@@ -409,7 +410,15 @@ inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, con
     {
         if (filterCountdown == 0)
         {
-            updateMainCoefs(ctx, mod.cutoffOctaves, e);
+            // The cutoff moves only with the LFO, the filter envelope's share and the block's
+            // settings: while none of them moves, the coefficients stand without a look.
+            const float envelopeShare = e * p.fEnv;
+            if (!(mod.cutoffOctaves == mainInputs.cutoffOctaves && envelopeShare == mainInputs.envelopeShare
+                  && ctx.serial == mainInputs.block))
+            {
+                updateMainCoefs(ctx, mod.cutoffOctaves, e);
+                mainInputs = { mod.cutoffOctaves, envelopeShare, ctx.serial };
+            }
             filterCountdown = 3;
         }
         else
