@@ -52,38 +52,82 @@ void Delay::process(float* left, float* right, int n, const Settings& s, const F
     toneL.coef = toneR.coef = (float) std::exp(-6.28318530717958 * (1500.0 + 12000.0 * (double) s.tone) / sr);
     lowCutL.coef = lowCutR.coef = (float) std::exp(-753.98223686154961 / sr);
     const double wowInc = 0.6 / sr;
-    const float p = s.ping;
+    const float p = s.ping, feedback = s.feedback, mix = s.mix;
 
-    for (int i = 0; i < n; ++i)
+    // The state lives in locals for the block: stores into the lines could otherwise alias it
+    // and force it back through memory on every sample.
+    float* const lineL = bufL.data();
+    float* const lineR = bufR.data();
+    const size_t size = bufL.size();
+    OnePole tL = toneL, tR = toneR, cutL = lowCutL, cutR = lowCutR;
+    float current = delay;
+    double phase = wowPhase;
+    size_t w = writePos;
+
+    // Every read lies at least `nearest` samples from the write, so a run one shorter reads
+    // nothing the run itself writes. The run goes in passes with the library calls of each
+    // (the wow's sines, the saturations) back to back, where they overlap instead of waiting
+    // on each other.
+    constexpr double nearest = 8.0;
+    constexpr int run = (int) nearest - 1;
+    double times[run];
+    float heardL[run], heardR[run], fedL[run], fedR[run];
+    for (int start = 0; start < n; start += run)
     {
-        delay = glide(delay, target, smoothCoef);
-        wowPhase += wowInc;
-        if (wowPhase > 1.0)
-            wowPhase -= 1.0;
-        const double d = std::clamp((double) delay + (double) swing * (double) std::sin((float) (6.283185307 * wowPhase)), 8.0, length - 8.0);
+        const int m = std::min(run, n - start);
+        for (int k = 0; k < m; ++k)
+        {
+            current = glide(current, target, smoothCoef);
+            phase += wowInc;
+            if (phase > 1.0)
+                phase -= 1.0;
+            times[k] = std::clamp((double) current + (double) swing * (double) std::sin((float) (6.283185307 * phase)), nearest, length - nearest);
+        }
+        size_t at = w;
+        for (int k = 0; k < m; ++k)
+        {
+            double r = (double) at - times[k];
+            while (r < 0.0)
+                r += length;
+            const auto i0 = (size_t) r;
+            const auto f = (float) (r - (double) i0);
+            const size_t i1 = i0 + 1 < size ? i0 + 1 : 0;
+            const float sL = lineL[i0] + (lineL[i1] - lineL[i0]) * f;
+            const float sR = lineR[i0] + (lineR[i1] - lineR[i0]) * f;
+            heardL[k] = sL;
+            heardR[k] = sR;
 
-        double r = (double) writePos - d;
-        while (r < 0.0)
-            r += length;
-        const auto i0 = (size_t) r;
-        const auto f = (float) (r - (double) i0);
-        const size_t i1 = i0 + 1 < bufL.size() ? i0 + 1 : 0;
-        const float sL = bufL[i0] + (bufL[i1] - bufL[i0]) * f;
-        const float sR = bufR[i0] + (bufR[i1] - bufR[i0]) * f;
+            const float toneOutL = tL.run(sL);
+            fedL[k] = (toneOutL - cutL.run(toneOutL)) * feedback;
+            const float toneOutR = tR.run(sR);
+            fedR[k] = (toneOutR - cutR.run(toneOutR)) * feedback;
+            at = at + 1 == size ? 0 : at + 1;
+        }
+        for (int k = 0; k < m; ++k)
+        {
+            fedL[k] = saturate(fedL[k]);
+            fedR[k] = saturate(fedR[k]);
+        }
+        for (int k = 0; k < m; ++k)
+        {
+            const int i = start + k;
+            const float dL = storable(left[i]), dR = storable(right[i]);
+            lineL[w] = p * ((dL + dR) * 0.5f + fedR[k]) + (1.0f - p) * (dL + fedL[k]);
+            lineR[w] = p * fedL[k] + (1.0f - p) * (dR + fedR[k]);
+            w = w + 1 == size ? 0 : w + 1;
 
-        const float dL = storable(left[i]), dR = storable(right[i]);
-        const float toneOutL = toneL.run(sL);
-        const float tL = saturate((toneOutL - lowCutL.run(toneOutL)) * s.feedback);
-        const float toneOutR = toneR.run(sR);
-        const float tR = saturate((toneOutR - lowCutR.run(toneOutR)) * s.feedback);
-
-        bufL[writePos] = p * ((dL + dR) * 0.5f + tR) + (1.0f - p) * (dL + tL);
-        bufR[writePos] = p * tL + (1.0f - p) * (dR + tR);
-        writePos = (writePos + 1) % bufL.size();
-
-        left[i] = left[i] + s.mix * sL;
-        right[i] = right[i] + s.mix * sR;
+            left[i] = left[i] + mix * heardL[k];
+            right[i] = right[i] + mix * heardR[k];
+        }
     }
+
+    toneL = tL;
+    toneR = tR;
+    lowCutL = cutL;
+    lowCutR = cutR;
+    delay = current;
+    wowPhase = phase;
+    writePos = w;
 
     if (! stateIsFinite())
         reset();

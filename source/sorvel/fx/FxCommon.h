@@ -52,8 +52,14 @@ inline float saturate(float x) noexcept
     return 1.0f - 2.0f / (e + 1.0f);
 }
 
-// One step of a delay time's one-pole glide towards its target.
-float glide(float current, float target, float coef) noexcept;
+// One step of a delay time's one-pole glide towards its target. Near the target the step drops
+// below the float's resolution and would stall a few samples short; there the time lands on
+// its target. Inline: the delay lines run it on every sample.
+inline float glide(float current, float target, float coef) noexcept
+{
+    const float next = current + (target - current) * coef;
+    return next == current ? target : next;
+}
 
 constexpr double twoPi = 6.283185307179586476925286766559;
 } // namespace sg

@@ -49,27 +49,24 @@ public:
     int lineLength(int group, int row) const noexcept { return lineLen[(size_t) (group * rows + row)]; }
 
 private:
-    struct Channel
+    // Per-channel state, left and right side by side as in the lines, so that one vector
+    // operation serves both channels.
+    struct alignas(16) Pair
     {
-        double highpass = 0.0, lowpass = 0.0;
-        double feedback[rows] {}, previous[rows] {};
-        double steps[7] {};
-        double x = 0.0; // this sample's input, kept for the network step
-        double out[numLines] {};
-        uint32_t seed = 16386u;
+        double v[2] {};
     };
 
-    void networkStep(int cycleEnd, double regen);
-    void writeGroup(int group, const double* valuesL, const double* valuesR) noexcept;
-    static void mixGroup(const double* in, double* out) noexcept;
     bool stateIsFinite() const noexcept;
 
     double sampleRate = 44100.0;
-    Channel ch[2];
+    Pair highpass, lowpass;
+    Pair feedback[rows], previous[rows];
+    Pair steps[5];
+    uint32_t seed[2] { 16386u, 16386u };
     // Both channels' lines interleaved: one step touches the same place in each.
-    std::array<double, 2 * (size_t) verbityStorage()> lines {};
+    alignas(16) std::array<double, 2 * (size_t) verbityStorage()> lines {};
     std::array<int, numLines> lineStart {};
-    std::array<int, numLines> linePos {};
+    std::array<int, numLines> linePos {}; // where the next value goes; it holds the oldest one
     std::array<int, numLines> lineLen {};
     int cycle = 0;
 };

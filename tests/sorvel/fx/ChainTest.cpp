@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 using namespace fxtest;
 
@@ -331,6 +333,70 @@ TEST(EffectStability, EveryStageAtTheCornersOfItsRangesStaysFiniteAndBounded)
         EXPECT_TRUE(soak.finite) << corners[i].name;
         EXPECT_LT(soak.loudest, 12.0f) << corners[i].name;
         EXPECT_LT(soak.lastRms, 2.0 * soak.firstRms + 1e-3) << corners[i].name << ": its level grew";
+    }
+}
+
+TEST(EffectStages, TheReverbAndTheDelayGiveTheSameSamplesInBlocksOfAnyLength)
+{
+    // Both work through a block in stretches (the reverb while none of its lines comes round,
+    // the delay a few samples at a time), so where the blocks end must not show. Half way
+    // through, at a boundary of every split, the settings change: lines shrinking below their
+    // positions or growing, the delay gliding to a new time.
+    const auto halfWay = [](auto later) {
+        return [later](auto& st, float* l, float* r, int n, const decltype(later)& s, sg::FxTime t) {
+            const auto& now = t.beat < 1.0 ? s : later;
+            if constexpr (std::is_same_v<decltype(later), sg::Delay::Settings>)
+                st.process(l, r, n, now, t);
+            else
+                st.process(l, r, n, now);
+        };
+    };
+    using Reverb = aw::Verbity2::Settings;
+    using Delay = sg::Delay::Settings;
+    struct Case
+    {
+        double rate;
+        StageCorner stage;
+    };
+    const auto reverb = [&](const char* name, double rate, Reverb first, Reverb then) {
+        return Case { rate, corner<aw::Verbity2>(name, first, halfWay(then), rate) };
+    };
+    const auto delay = [&](const char* name, double rate, Delay first, Delay then) {
+        return Case { rate, corner<sg::Delay>(name, first, halfWay(then), rate) };
+    };
+    const Case cases[] {
+        reverb("reverb shrinking", sr, { true, 1.0f, 1.0f, 1.0f }, { true, 0.0f, 0.5f, 1.0f }),
+        reverb("reverb growing", sr, { true, 0.0f, 1.0f, 1.0f }, { true, 1.0f, 0.3f, 1.0f }),
+        reverb("reverb at 96 kHz", 96000.0, { true, 0.6f, 0.8f, 1.0f }, { true, 0.2f, 0.8f, 1.0f }),
+        reverb("reverb at 132.3 kHz", 132300.0, { true, 0.3f, 1.0f, 1.0f }, { true, 0.9f, 1.0f, 1.0f }),
+        reverb("reverb at 176.4 kHz", 176400.0, { true, 1.0f, 1.0f, 1.0f }, { true, 0.5f, 1.0f, 1.0f }),
+        delay("delay", sr, { true, 10, 0.95f, 0.5f, 0.5f, 1.0f, 1.0f }, { true, 0, 0.95f, 0.5f, 0.5f, 1.0f, 1.0f }),
+        delay("delay at 44.1 kHz", 44100.0, { true, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f }, { true, 16, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f }),
+    };
+    for (const auto& c : cases)
+    {
+        const double rate = c.rate;
+        const auto render = [&](size_t piece) {
+            std::srand(17); // the reverb's noise seeds
+            const auto stage = c.stage.make();
+            Stereo x((size_t) rate);
+            TestLoad(rate).fill(x.l.data(), x.r.data(), (int) x.size());
+            const size_t half = x.size() / 2;
+            for (size_t start = 0; start < x.size();)
+            {
+                const size_t end = std::min({ start + piece, start < half ? half : x.size() });
+                stage(x.l.data() + start, x.r.data() + start, (int) (end - start), { 120.0, (double) start * 2.0 / rate });
+                start = end;
+            }
+            return x;
+        };
+        const auto whole = render(SIZE_MAX / 2);
+        for (const size_t piece : { 1, 7, 37, 512 })
+        {
+            const auto pieces = render(piece);
+            EXPECT_EQ(pieces.l, whole.l) << c.stage.name << " in blocks of " << piece;
+            EXPECT_EQ(pieces.r, whole.r) << c.stage.name << " in blocks of " << piece;
+        }
     }
 }
 

@@ -104,6 +104,10 @@ TEST(Verbity2, SizeScalesTheLineLengths)
     reverb->process(block.l.data(), block.r.data(), 16, reverbOn(1.0f, 0.5f, 0.2f));
     EXPECT_EQ(reverb->lineLength(4, 4), 281);
     EXPECT_EQ(reverb->lineLength(0, 0), 5003);
+    // Beyond the range the lines end where their storage does.
+    reverb->process(block.l.data(), block.r.data(), 16, reverbOn(1.5f, 0.5f, 0.2f));
+    EXPECT_EQ(reverb->lineLength(4, 4), 281);
+    EXPECT_EQ(reverb->lineLength(0, 0), 5003);
 }
 
 TEST(Abyss, MixZeroPassesTheBlockAndMixOneHalvesTheDry)
