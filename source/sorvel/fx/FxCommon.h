@@ -13,7 +13,9 @@ struct FxTime
     double bpm = 120.0;
     double beat = 0.0; // song position of the block's first sample, in quarter notes
 
-    double limitedBpm() const noexcept { return std::clamp(bpm, 20.0, 400.0); }
+    // A tempo that is not a number counts as the slowest: clamping would keep it NaN, and a NaN
+    // delay time indexes outside the lines.
+    double limitedBpm() const noexcept { return bpm >= 20.0 ? std::min(bpm, 400.0) : 20.0; }
     double beatsPerSample(double sampleRate) const noexcept { return limitedBpm() / 60.0 / sampleRate; }
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace fxtest;
 
 namespace
@@ -87,6 +89,21 @@ TEST(Delay, PingPongAlternatesSidesWhicheverSideTheInputCameFrom)
         // The first repeat carries the mono half of the input.
         EXPECT_NEAR(out.l[18000], 0.5f, 0.01f);
     }
+}
+
+// The instrument maps a NaN host tempo before it gets here, but the stages must not rely on it:
+// a NaN tempo plays as the slowest one.
+TEST(Delay, TempoThatIsNotANumberPlaysAsTheSlowest)
+{
+    sg::Delay slowest, nan;
+    slowest.prepare(sr);
+    nan.prepare(sr);
+    const auto s = plainDelay(7, 0.5f, 0.5f);
+    auto a = impulse(60000), b = impulse(60000);
+    runBlocks(a, 512, [&](float* l, float* r, int n, size_t) { slowest.process(l, r, n, s, { 20.0, 0.0 }); });
+    runBlocks(b, 512, [&](float* l, float* r, int n, size_t) { nan.process(l, r, n, s, { std::nan(""), 0.0 }); });
+    EXPECT_EQ(a.l, b.l);
+    EXPECT_EQ(a.r, b.r);
 }
 
 TEST(Delay, WowNeverFoldsALongRepeatBackOntoTheInput)
