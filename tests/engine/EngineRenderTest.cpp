@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 using namespace enginetest;
 
 TEST(EngineRender, NothingPlayingLeavesBuffersAndOnlyMovesTheBeat)
@@ -148,4 +151,13 @@ const BusyCase kBusyCases[] = {
       } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, EngineBusyRender, ::testing::ValuesIn(kBusyCases));
+std::string busyCaseName(const ::testing::TestParamInfo<BusyCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c != '\0'; ++c)
+        if (std::isalnum((unsigned char) *c))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineBusyRender, ::testing::ValuesIn(kBusyCases), busyCaseName);
