@@ -123,7 +123,8 @@ public:
     // Inlined into the voice chain, which reads most voices this way for every frame.
     [[gnu::always_inline]] void classic(float& left, float& right, double step, double pitch) noexcept;
     void wrap(double& position, int32_t& direction) noexcept;
-    bool inSeam() const noexcept;
+    // Whether a position read in a direction lies in the loop's cross-fade.
+    bool inSeam(double position, int32_t direction) const noexcept;
     bool blendsSecond() const noexcept;
     // The Classico value at the reading position, before the fade gain.
     StereoValue classicValue() const noexcept;

@@ -76,11 +76,11 @@ inline void SlotReader::wrap(double& p, int32_t& d) noexcept
         finished = true;
 }
 
-inline bool SlotReader::inSeam() const noexcept
+inline bool SlotReader::inSeam(double p, int32_t d) const noexcept
 {
     if (!loopOn)
         return false;
-    return dir > 0 ? pos > loopEnd - loopXfade : pos < loopStart + loopXfade;
+    return d > 0 ? p > loopEnd - loopXfade : p < loopStart + loopXfade;
 }
 
 inline bool SlotReader::blendsSecond() const noexcept
@@ -92,7 +92,7 @@ inline StereoValue SlotReader::classicValue() const noexcept
 {
     StereoValue v = readInside(*sample, pos);
 
-    if (inSeam())
+    if (inSeam(pos, dir))
     {
         const bool forward = dir > 0;
         const double into = forward ? pos - (loopEnd - loopXfade) : loopStart + loopXfade - pos;
@@ -186,7 +186,6 @@ inline void SlotReader::plainRun(bool plays, const double* pitch, const float* w
     int32_t d = dir;
     const int16_t* data = sample->data.data();
     const auto limit = (uint64_t) interiorLimit(sample->frames);
-    const double seamForward = loopEnd - loopXfade, seamBackward = loopStart + loopXfade;
     const float scale = sample->scale;
     // Interior reads wait for a partner and are interpolated two at a time.
     PlainRead waiting {};
@@ -197,8 +196,7 @@ inline void SlotReader::plainRun(bool plays, const double* pitch, const float* w
         if (readsAt(plays, weight[k]))
         {
             const auto i = (int64_t) p;
-            const bool seam = loopOn && (d > 0 ? p > seamForward : p < seamBackward);
-            if (finished || seam || (uint64_t) (i - 1) >= limit)
+            if (finished || inSeam(p, d) || (uint64_t) (i - 1) >= limit)
             {
                 pos = p;
                 dir = d;

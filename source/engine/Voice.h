@@ -239,6 +239,10 @@ private:
 
     // The always-inlined steps run for every frame of every voice; a call each would cost more than they do.
     [[gnu::always_inline]] void stepMorphGlide() noexcept;
+    // The morph glide's share of the way at a glide position: smoothstep of position / length.
+    float morphGlideShare(int32_t position) const noexcept;
+    // Whether the morph glide may swap slot B's waveforms (wave blend with the waveforms loaded).
+    bool swapsWaveforms() const noexcept;
     double driftValue() noexcept;
     float synthFilter(float x, int channel, const Params& p) noexcept;
     void updateSynthCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;

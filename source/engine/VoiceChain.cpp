@@ -39,14 +39,24 @@ void FrameContext::prepareBlock(const Params& p, double sr) noexcept
     synthResonance = p.bReso < 0.0f ? 0.0f : 3.6f * std::min(p.bReso, 1.0f);
 }
 
+inline float Voice::morphGlideShare(int32_t position) const noexcept
+{
+    return smoothstep((float) position / (float) morphGlideLen);
+}
+
+inline bool Voice::swapsWaveforms() const noexcept
+{
+    return waveBlend && library != nullptr && !library->moog.empty();
+}
+
 inline void Voice::stepMorphGlide() noexcept
 {
     if (morphGlidePos >= morphGlideLen)
         return;
-    const float s = smoothstep((float) morphGlidePos / (float) morphGlideLen);
+    const float s = morphGlideShare(morphGlidePos);
     morphNow = morphFrom + s * (morphTo - morphFrom);
     waveNow = waveFrom + s * (waveTo - waveFrom);
-    if (waveBlend && library != nullptr && (morphGlidePos & 0xFF) == 0xFF && !library->moog.empty())
+    if ((morphGlidePos & 0xFF) == 0xFF && swapsWaveforms())
     {
         const int k = (int) library->moog.size();
         const float f = waveNow * (float) (k - 1);
@@ -269,11 +279,10 @@ inline void Voice::morphPositions(const FrameMod* mod, float* at, int m) noexcep
     const int32_t gliding = std::clamp(morphGlideLen - morphGlidePos, 0, m);
     if (gliding > 0)
     {
-        const float len = (float) morphGlideLen;
         const float from = morphFrom, span = morphTo - morphFrom;
         for (int k = 0; k < gliding; ++k)
-            at[k] = from + smoothstep((float) (morphGlidePos + k) / len) * span;
-        const float last = smoothstep((float) (morphGlidePos + gliding - 1) / len);
+            at[k] = from + morphGlideShare(morphGlidePos + k) * span;
+        const float last = morphGlideShare(morphGlidePos + gliding - 1);
         morphNow = at[gliding - 1];
         waveNow = waveFrom + last * (waveTo - waveFrom);
         morphGlidePos += gliding;
@@ -354,8 +363,6 @@ inline void Voice::readSlot(int slot, const FrameControl& c, const FrameContext&
     done = reader.isDone();
 }
 
-// Everything after the readers: synth filter, tone, main filters, envelopes, gate, end of
-// sample, fade, reverse swell, gain and pan.
 inline FinishShape Voice::finishShape(const FrameContext& ctx) const noexcept
 {
     const Params& p = *ctx.params;
@@ -369,6 +376,8 @@ inline FinishShape Voice::finishShape(const FrameContext& ctx) const noexcept
     return shape;
 }
 
+// Everything after the readers: synth filter, tone, main filters, envelopes, gate, end of
+// sample, fade, reverse swell, gain and pan.
 inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
                                const FinishShape& shape, float& outL, float& outR) noexcept
 {
@@ -511,7 +520,7 @@ inline void Voice::readPass(int slot, const FrameContext& ctx, const FrameMod* m
 // in later: from its cleared state it would stay exactly at zero, so it is left out.
 inline bool Voice::synthHearsB() const noexcept
 {
-    return readerB.sample != nullptr || (waveBlend && library != nullptr && !library->moog.empty());
+    return readerB.sample != nullptr || swapsWaveforms();
 }
 
 // Whether the chain may run in passes over a stretch (all frames' pitch and morph, then each
@@ -520,7 +529,7 @@ inline bool Voice::synthHearsB() const noexcept
 // when the morph glide swaps slot B's waveforms while it runs.
 bool Voice::runsInPasses(const FrameContext& ctx) const noexcept
 {
-    if (waveBlend && library != nullptr && !library->moog.empty())
+    if (swapsWaveforms())
         return false;
     const float grainMix = granular ? 1.0f : ctx.params->grain;
     auto draws = [grainMix](const SlotReader& r) {
