@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source
-          libgtest-dev libbenchmark-dev libx11-dev xvfb xauth)
+          libgtest-dev libbenchmark-dev libx11-dev xvfb xauth
+          fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
