@@ -3,6 +3,7 @@
 #include "hosting/AudioUnitListing.h"
 #include "hosting/InstrumentOrder.h"
 #include "hosting/Vst3Scan.h"
+#include "platform/SafeXml.h"
 
 #include <mutex>
 
@@ -16,10 +17,15 @@ constexpr int scanStopTimeoutMs = 6000;
 std::mutex liveMutex;
 std::weak_ptr<CatalogState> liveState;
 
+// A list file that cannot be read safely is set aside under another name rather than read;
+// the start-up save then writes a fresh one, so the next start works and the old file is kept.
 void readListFile(juce::KnownPluginList& list)
 {
-    if (auto xml = juce::parseXML(listFile()))
+    const auto file = listFile();
+    if (auto xml = parseXmlFileSafely(file))
         list.recreateFromXml(*xml);
+    else if (file.getSize() > 0)
+        (void) file.moveFileTo(file.getSiblingFile("strumenti-danneggiato.xml").getNonexistentSibling(false));
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // anything is applied, so a bad block changes nothing and a usable one restores cleanly.
 #include "sorvel/SorvelProcessor.h"
 
+#include "platform/SafeXml.h"
 #include "sorvel/OverrideText.h"
 
 #include <cmath>
@@ -34,25 +35,6 @@ float exactNormalised(const juce::RangedAudioParameter& p, float plain)
         down = std::nextafter(down, 0.0f);
     }
     return first;
-}
-
-// The framework's XML reader overflows on a numeric character reference with too many digits
-// ("&#99999999999;"); no state this instrument writes has one, so such a block is refused.
-bool hasOversizedCharacterReference(const void* data, int size)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    constexpr int maxDigits = 7;
-    for (int i = 0; i + 1 < size; ++i)
-    {
-        if (bytes[i] != '&' || bytes[i + 1] != '#')
-            continue;
-        int digits = 0;
-        for (int j = i + 2; j < size && bytes[j] >= '0' && bytes[j] <= '9'; ++j)
-            ++digits;
-        if (digits > maxDigits)
-            return true;
-    }
-    return false;
 }
 
 // A parameter value from a block: a number, or a text that reads fully as a finite number.
@@ -96,9 +78,7 @@ void QZSorvelProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || hasOversizedCharacterReference(data, sizeInBytes))
-        return;
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    const auto xml = qzd::xmlFromBinarySafely(data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
         return;
     const auto incoming = juce::ValueTree::fromXml(*xml);

@@ -1,6 +1,7 @@
 // The catalogue's list file, its data folder and the browser's view of the list.
 #include "HostingSupport.h"
 #include "support/MessageLoop.h"
+#include "support/Watchdog.h"
 #include "hosting/PluginCatalog.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,32 @@ TEST(PluginCatalog, ListFileEdgeCases)
         EXPECT_EQ(namesIn(catalog.list), c.names) << c.what;
         EXPECT_EQ(catalog.list.getBlacklistedFiles(), c.blacklist) << c.what;
         EXPECT_TRUE(listFile().loadFileAsString().contains(c.writtenBack)) << c.what << "\n" << listFile().loadFileAsString();
+    }
+}
+
+// A list file the reader cannot take safely would hang every start: it is set aside, a fresh
+// one is written, and the next start reads that.
+TEST(PluginCatalog, DamagedListFileIsSetAsideAndReplaced)
+{
+    const std::string damaged[] = { "<KNOWNPLUGINS><?x?>t</KNOWNPLUGINS>", "<?xml \xF0", "strumenti" };
+    for (const auto& content : damaged)
+    {
+        SCOPED_TRACE(content);
+        qzhosting::clearHome();
+        const juce::MemoryBlock bytes(content.data(), content.size());
+        ASSERT_TRUE(listFile().replaceWithData(bytes.getData(), bytes.getSize()));
+        {
+            const qztest::Watchdog watchdog("Catalogue start with a damaged list file", std::chrono::seconds(10));
+            qzd::PluginCatalog catalog;
+            EXPECT_EQ(catalog.list.getNumTypes(), 0);
+        }
+        juce::MemoryBlock setAside;
+        ASSERT_TRUE(listFile().getSiblingFile("strumenti-danneggiato.xml").loadFileAsData(setAside));
+        EXPECT_EQ(setAside, bytes);
+        EXPECT_TRUE(listFile().loadFileAsString().contains("<KNOWNPLUGINS/>"));
+        qzd::PluginCatalog again;
+        EXPECT_EQ(again.list.getNumTypes(), 0);
+        EXPECT_FALSE(listFile().getSiblingFile("strumenti-danneggiato(2).xml").exists());
     }
 }
 

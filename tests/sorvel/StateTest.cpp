@@ -2,6 +2,7 @@
 // MIDI-controller map text, and bad blocks (crafted and mutated) that must restore cleanly
 // or change nothing.
 #include "SorvelFixture.h"
+#include "support/Watchdog.h"
 
 #include <cmath>
 
@@ -179,6 +180,14 @@ TEST(SorvelState, CraftedBlocksRestoreCleanlyOrChangeNothing)
     cases.push_back({ "oversized character reference", rawBlock(good->toString(juce::XmlElement::TextFormat().singleLine())
                                                                    .replace("74:reso", "&#99999999999;")),
                       false, {} });
+    cases.push_back({ "instruction then text: the 36-byte block that hung the reader",
+                      rawBlock("<QZSorvel><?x?>t</QZSorvel>"), false, {} });
+    cases.push_back({ "invalid UTF-8 inside an instruction", [] {
+                          juce::MemoryBlock b = rawBlock("<QZSorvel><?x  ?></QZSorvel>");
+                          static_cast<char*>(b.getData())[8 + 13] = (char) 0xF0;
+                          return b;
+                      }(),
+                      false, {} });
     cases.push_back({ "tag in another case", with([](auto& x) { x.setTagName("qzsorvel"); }), true,
                       [](auto& p) { EXPECT_EQ(p.getCurrentProgram(), 12); } });
     cases.push_back({ "NaN and infinite values", with([&](auto& x) {
@@ -236,7 +245,10 @@ TEST(SorvelState, CraftedBlocksRestoreCleanlyOrChangeNothing)
         QZSorvelProcessor p;
         p.selectedSample[1] = 9;
         const auto before = stateText(p);
-        p.setStateInformation(c.block.getData(), (int) c.block.getSize());
+        {
+            const qztest::Watchdog watchdog(c.what, std::chrono::seconds(10));
+            p.setStateInformation(c.block.getData(), (int) c.block.getSize());
+        }
         EXPECT_TRUE(allParametersFinite(p)) << c.what;
         if (c.changes)
             EXPECT_NE(stateText(p), before) << c.what;
