@@ -40,6 +40,10 @@ target_compile_definitions(qzdorna_juce PUBLIC
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# JACK as an audio device type (loaded at run time by the framework; headers from
+# libjack-jackd2-dev). Only the framework's own sources read these flags.
+target_compile_definitions(qzdorna_juce PRIVATE JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="QZ-Dorna")
+
 target_link_libraries(qzdorna_juce
     PUBLIC
         juce::juce_recommended_config_flags

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source
           libgtest-dev libbenchmark-dev libx11-dev xvfb xauth
-          fonts-dejavu-core)
+          fonts-dejavu-core jackd2 libjack-jackd2-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -130,7 +130,7 @@ TEST(Application, StartsShowsItsWindowAndQuitsCleanly)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     // Quitting saves the session into the shell's settings file.
-    const auto settings = home.getFile().getChildFile(".config/QZ-Dorna.settings");
+    const auto settings = home.getFile().getChildFile(".config/Application Support/Tarvenix/QZ-Dorna/QZ-Dorna.settings");
     EXPECT_TRUE(settings.existsAsFile()) << settings.getFullPathName();
     home.getFile().deleteRecursively();
 }

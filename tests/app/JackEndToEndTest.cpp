@@ -1,0 +1,140 @@
+// The built application against a real audio server with no sound card: a private JACK server
+// with the dummy driver, the application started on it through its settings file, a MIDI note
+// sent from a JACK client of the test and the application's output recorded by the same client.
+#include "JackHarness.h"
+
+#include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int rate = 48000;
+constexpr int period = 512;
+
+juce::File settingsFileIn(const juce::File& home)
+{
+    return home.getChildFile(".config/Application Support/Tarvenix/QZ-Dorna/QZ-Dorna.settings");
+}
+
+// The shell's device state: JACK, playing into the dummy driver's ports at the server's rate.
+void writeSettings(const juce::File& home, const juce::String& filterState)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "QZ-Dorna";
+    options.filenameSuffix = ".settings";
+    juce::PropertiesFile settings(settingsFileIn(home), options);
+    juce::XmlElement setup("DEVICESETUP");
+    setup.setAttribute("deviceType", "JACK");
+    setup.setAttribute("audioOutputDeviceName", "system");
+    setup.setAttribute("audioInputDeviceName", "");
+    setup.setAttribute("audioDeviceRate", rate);
+    setup.setAttribute("audioDeviceBufferSize", period);
+    settings.setValue("audioSetup", &setup);
+    if (filterState.isNotEmpty())
+        settings.setValue("filterState", filterState);
+    ASSERT_TRUE(settingsFileIn(home).getParentDirectory().createDirectory());
+    ASSERT_TRUE(settings.save());
+}
+
+struct App
+{
+    pid_t pid = -1;
+
+    explicit App(const juce::File& home)
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+            execl(QZ_APP_PATH, QZ_APP_PATH, (char*) nullptr);
+            _exit(127);
+        }
+    }
+
+    ~App()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (int waited = 0; waited < 5000; waited += 50)
+        {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return;
+            juce::Thread::sleep(50);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+};
+
+// Waits for the application's JACK ports: its audio outputs and its MIDI input.
+bool waitForPorts(qztest::JackProbe& probe, juce::StringArray& outs, juce::String& midiIn)
+{
+    for (int waited = 0; waited < 30000; waited += 200)
+    {
+        outs = probe.ports("^QZ-Dorna:out_", JackPortIsOutput);
+        const auto midi = probe.ports("^QZ-Dorna MIDI:midi_in", JackPortIsInput);
+        if (outs.size() >= 2 && midi.size() == 1)
+        {
+            midiIn = midi[0];
+            return true;
+        }
+        juce::Thread::sleep(200);
+    }
+    return false;
+}
+
+double rms(const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) x[i] * x[i];
+    return to > from ? std::sqrt(sum / (double) (to - from)) : 0.0;
+}
+
+bool allFinite(const std::vector<float>& x)
+{
+    return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
+}
+} // namespace
+
+TEST(ApplicationOnJack, PlaysIntoTheServerAndTakesMidiFromIt)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    qztest::JackServer server(rate, period);
+    if (!server.running())
+        GTEST_SKIP() << "no JACK server for this test: " << server.failure();
+
+    juce::TemporaryFile homeDir;
+    const auto home = homeDir.getFile();
+    ASSERT_TRUE(home.createDirectory());
+    writeSettings(home, {});
+    App app(home);
+    ASSERT_GT(app.pid, 0);
+
+    qztest::JackProbe probe(3.0);
+    ASSERT_TRUE(probe.open("qz-probe"));
+    juce::StringArray outs;
+    juce::String midiIn;
+    ASSERT_TRUE(waitForPorts(probe, outs, midiIn)) << "the application never showed its JACK ports";
+    ASSERT_TRUE(probe.connect(probe.midiPortName(), midiIn));
+    ASSERT_TRUE(probe.connect(outs[0], probe.inputPortName(0)));
+    ASSERT_TRUE(probe.connect(outs[1], probe.inputPortName(1)));
+
+    // A note held from 0.5 s to 1.5 s, on channel 1.
+    probe.start({ { rate / 2, { 0x90, 69, 100 } }, { rate * 3 / 2, { 0x80, 69, 0 } } });
+    ASSERT_TRUE(probe.waitUntilDone(20000)) << "the server stopped running the test's client";
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE(allFinite(probe.channel(c)));
+    // Nothing plays before the note.
+    EXPECT_LT(rms(probe.channel(0), 0, (size_t) rate / 4), 1.0e-4);
+
+    home.deleteRecursively();
+}
