@@ -35,8 +35,16 @@ public:
     }
 
     // Presses at (x, y): the left button unless `mods` holds the right or middle button;
-    // keyboard modifiers in `mods` stay held until the release.
+    // keyboard modifiers in `mods` stay held until the release. Every press comes long after
+    // the one before, so only doubleClick makes double clicks.
     Mouse& press(float x, float y, juce::ModifierKeys mods = noKeys)
+    {
+        clock() += 1000;
+        return pressNow(x, y, mods);
+    }
+
+    // Presses at once, without the pause press() leaves: the second press of a double click.
+    Mouse& pressNow(float x, float y, juce::ModifierKeys mods = noKeys)
     {
         keys = mods.withoutMouseButtons();
         button = mods.isAnyMouseButtonDown() ? juce::ModifierKeys(mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers)
@@ -67,16 +75,12 @@ public:
         return *this;
     }
 
-    Mouse& click(float x, float y, juce::ModifierKeys mods = noKeys)
-    {
-        clock() += 1000; // a separate click, not the second half of a double click
-        return press(x, y, mods).release();
-    }
+    Mouse& click(float x, float y, juce::ModifierKeys mods = noKeys) { return press(x, y, mods).release(); }
 
     Mouse& doubleClick(float x, float y, juce::ModifierKeys mods = noKeys)
     {
         click(x, y, mods);
-        return press(x, y, mods).release();
+        return pressNow(x, y, mods).release();
     }
 
     // One wheel step: deltaY > 0 is the wheel pushed away from the user.

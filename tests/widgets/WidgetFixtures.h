@@ -1,6 +1,7 @@
 #pragma once
 // What the widget tests share: a theme that is undone at the end of a test, the test's own
 // parameter tree, and screenshots named by theme.
+#include "widgets/LearnLink.h"
 #include "widgets/Palette.h"
 
 #include "support/ComponentImage.h"
@@ -22,8 +23,8 @@ inline void screenshot(const juce::Image& image, const juce::String& what, bool 
     qztest::saveScreenshot(image, "widgets-" + what + "-" + themeName(dark));
 }
 
-// gain: 0..1 default 0.25; mode: four choices; on: bool; tri: three choices; steps: 0..1 by 0.25;
-// flat: a range whose end is not above its start.
+// gain: 0..1 default 0.25; mode: four choices; on: bool; tri: three choices; steps: 0..1 by
+// 0.25; wide: -24..24; pos: 0..3 without steps.
 inline juce::AudioProcessorValueTreeState::ParameterLayout testLayout()
 {
     using namespace juce;
@@ -39,6 +40,22 @@ inline juce::AudioProcessorValueTreeState::ParameterLayout testLayout()
                                                      NormalisableRange<float>(0.0f, 1.0f, 0.25f), 0.0f));
     layout.add(std::make_unique<AudioParameterFloat>(ParameterID{"wide", 1}, "Wide",
                                                      NormalisableRange<float>(-24.0f, 24.0f), 0.0f));
+    layout.add(std::make_unique<AudioParameterFloat>(ParameterID{"pos", 1}, "Pos",
+                                                     NormalisableRange<float>(0.0f, 3.0f), 0.0f));
     return layout;
 }
+
+// An owner's learn store in miniature: what the link reports and which callbacks ran.
+struct LearnStore
+{
+    int cc = -1;
+    bool learning = false;
+    juce::StringArray calls;
+
+    qzui::LearnLink link()
+    {
+        return {[this] { return cc; }, [this] { return learning; }, [this] { calls.add("learn"); },
+                [this] { calls.add("forget"); }, [this] { calls.add("cancel"); }};
+    }
+};
 } // namespace qzwtest
