@@ -1,8 +1,7 @@
-// The application shell asks for one processor at start-up: the built-in instrument plays on
-// its own until the host processor exists.
-#include "sorvel/SorvelProcessor.h"
+// The application shell asks for one processor at start-up: the host.
+#include "host/QZDornaProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new QZSorvelProcessor();
+    return new QZDornaProcessor();
 }

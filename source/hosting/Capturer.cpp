@@ -142,7 +142,10 @@ Capturer::Capturer() : juce::Thread("QZ-Dorna cattura") {}
 
 Capturer::~Capturer()
 {
-    stopThread(20000);
+    // Never killed: a thread killed inside the instrument would leave the slot's lock held.
+    // The run notices the request before every take and recorded block, so the wait is short.
+    signalThreadShouldExit();
+    waitForThreadToExit(-1);
 }
 
 void Capturer::run()
