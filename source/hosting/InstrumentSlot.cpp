@@ -27,11 +27,12 @@ void negotiateBuses(juce::AudioPluginInstance& p)
         fallback.outputBuses.getReference(0) = juce::AudioChannelSet::stereo();
     p.setBusesLayout(fallback);
 }
+} // namespace
 
 // A description can come from a shared session or preset file, and creating an instance
 // runs the named file's code: only existing VST3 bundles that no scan has blacklisted are
 // opened. Other formats are left to the slot's format list, which refuses what it cannot host.
-juce::String refusalFor(const juce::PluginDescription& d)
+juce::String InstrumentSlot::refusalFor(const juce::PluginDescription& d)
 {
     if (d.pluginFormatName != "VST3")
         return {};
@@ -43,7 +44,6 @@ juce::String refusalFor(const juce::PluginDescription& d)
         return "plug-in escluso, ha fatto chiudere il programma durante una ricerca";
     return {};
 }
-} // namespace
 
 InstrumentSlot::InstrumentSlot()
 {

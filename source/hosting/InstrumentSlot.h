@@ -31,6 +31,9 @@ public:
     // Message thread. Closes the window, makes any outstanding load stale and empties the slot.
     void unload();
 
+    // Why `load` would refuse a description without creating anything; empty when it would try.
+    static juce::String refusalFor(const juce::PluginDescription& d);
+
     // Message thread. While loading, the state about to be applied; else the instance's state.
     juce::MemoryBlock getState();
 

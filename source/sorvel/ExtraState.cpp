@@ -127,6 +127,7 @@ void QZSorvelProcessor::applyExtraState(const juce::ValueTree& extra)
         {
             const int s = qzsg::leadingInteger(child.getProperty(slotProp).toString()) > 0 ? 1 : 0;
             auto list = readUserList(child, maxUserFiles);
+            userOwned[s] = !list.isEmpty(); // the saved state decides, whatever arrives first
             if (sameList(list, userFiles[(size_t) s]))
                 continue;
             keepOverrides[s] = true;

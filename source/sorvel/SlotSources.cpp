@@ -98,6 +98,7 @@ void QZSorvelProcessor::addUserFiles(int slot, const juce::Array<juce::File>& fi
             list.add({ f.getFullPathName(), -1 });
     }
     list.removeRange(maxUserFiles, list.size());
+    userOwned[slot] = !list.isEmpty();
     userLoaders[(size_t) slot]->load(list);
 
     if (slot == 0)
@@ -174,6 +175,7 @@ void QZSorvelProcessor::onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map
     const int count = map != nullptr ? (int) map->samples.size() : 0;
     installMap(slot, std::move(map));
     userFiles[(size_t) slot] = markMissing(loader.files, loaded);
+    userOwned[slot] = !userFiles[(size_t) slot].isEmpty();
     const int old = selectedSample[slot].load();
     selectedSample[slot] = juce::jlimit(0, juce::jmax(count, 1) - 1, old);
 }
@@ -184,6 +186,12 @@ void QZSorvelProcessor::setExternalMap(int slot, std::shared_ptr<sg::KeyMap> map
     userLoaders[(size_t) s]->abandon();
     installMap(s, std::move(map));
     userFiles[(size_t) s] = juce::Array<qzsg::UserFile>();
+    userOwned[s] = false;
     clearOverrides(s + 1);
     selectedSample[s] = 0;
+}
+
+bool QZSorvelProcessor::holdsUserFiles(int slot) const
+{
+    return userOwned[slot > 0 ? 1 : 0];
 }

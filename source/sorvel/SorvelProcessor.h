@@ -63,6 +63,9 @@ public:
     // Sample sources of the two slots (message thread).
     void addUserFiles(int slot, const juce::Array<juce::File>& files);
     void setExternalMap(int slot, std::shared_ptr<sg::KeyMap> map);
+    // Whether the slot's source is the user's own files (asked for, loading or loaded) rather
+    // than a lane's capture: an automatic capture must not replace them.
+    bool holdsUserFiles(int slot) const;
 
     // Everything of the state that is not a parameter, as the child "EXTRA".
     juce::ValueTree extraState() const;
@@ -116,6 +119,9 @@ public:
     std::array<std::unique_ptr<qzsg::UserLoader>, 2> userLoaders;
     std::vector<Retired> retired;
     bool keepOverrides[2] { false, false };
+    // Who owns each slot's source: the user's files (true) or the lane's capture (false).
+    // Decided when a list is asked for, so a delivery that comes later cannot change it.
+    bool userOwned[2] { false, false };
     // The overrides a restored state gave the samples of a list being reloaded, by sample name:
     // the reloaded map may number its samples differently (a file gone, a new root note).
     std::array<std::map<std::string, std::pair<float, float>>, 2> restoredOverrides;
