@@ -2,4 +2,66 @@
 // instruments, automatic captures, withdrawn captures, macro notifications, latency.
 #include "host/QZDornaProcessor.h"
 
-void QZDornaProcessor::timerCallback() {}
+void QZDornaProcessor::timerCallback()
+{
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        publishSlotTouch(lane);
+        captureChangedSound(lane);
+        withdrawEmptiedCapture(lane);
+    }
+    notifyDirtyTargets();
+    alignLatency();
+}
+
+void QZDornaProcessor::publishSlotTouch(int lane)
+{
+    const auto& slot = slots[(size_t) lane];
+    const int touches = slot.touchCount.load();
+    if (touches == seenTouch[lane])
+        return;
+    seenTouch[lane] = touches;
+    const int index = slot.lastTouched.load();
+    if (index < 0)
+        return;
+    touchedKind.store(lane == 0 ? kindLaneA : kindLaneB);
+    touchedIndex.store(index);
+    ++touchedCounter;
+}
+
+// A newly loaded or changed instrument is captured by itself once, unless its lane plays live
+// or the lane's Sorvel slot holds the user's own files.
+void QZDornaProcessor::captureChangedSound(int lane)
+{
+    const auto& slot = slots[(size_t) lane];
+    auto* live = laneParams[(size_t) lane].live;
+    if (slot.instance == nullptr || slot.loading || (live != nullptr && live->get())
+        || capturers[(size_t) lane].isThreadRunning())
+        return;
+    const int swaps = slot.swapCount.load();
+    if (swaps == capturedSwap[lane] || swaps == requestedSwap[lane])
+        return;
+    if (sorvel->holdsUserFiles(lane))
+    {
+        requestedSwap[lane] = swaps;
+        captureStatus[lane] = userFilesKeptText(lane);
+        ++statusCounter;
+        return;
+    }
+    capture(lane, false);
+}
+
+void QZDornaProcessor::withdrawEmptiedCapture(int lane)
+{
+    const auto& slot = slots[(size_t) lane];
+    if (slot.instance != nullptr || slot.loading || !captured[lane].load()
+        || capturers[(size_t) lane].isThreadRunning())
+        return;
+    // The user's files that replaced the capture meanwhile stay where they are.
+    if (!sorvel->holdsUserFiles(lane))
+        sorvel->setExternalMap(lane, nullptr);
+    captured[lane].store(false);
+    capturedSwap[lane] = -1;
+    captureStatus[lane] = {};
+    ++statusCounter;
+}

@@ -7,6 +7,7 @@
 #include "host/HostParameters.h"
 #include "host/LiveGrains.h"
 #include "host/MidiDelay.h"
+#include "host/RestoreGuard.h"
 #include "hosting/CaptureResult.h"
 #include "hosting/Capturer.h"
 #include "hosting/InstrumentSlot.h"
@@ -184,7 +185,8 @@ public:
     qeq::Settings eqSettings(int eq) const;
 
     // Lanes (message thread): lane > 0 is lane B, anything else lane A.
-    void capture(int lane);
+    // byUser: the capture button; an automatic capture never replaces the user's own files.
+    void capture(int lane, bool byUser = true);
     void loadSlot(int lane, const juce::PluginDescription& d, const juce::MemoryBlock& state);
     void unloadSlot(int lane);
 
@@ -211,7 +213,8 @@ public:
 
     // Message thread: a capture run's result arriving for a lane (the completion's work once
     // the host is known to be alive).
-    void captureDone(int lane, int swapAtRequest, int touchAtRequest, const qzd::CaptureResult& result);
+    void captureDone(int lane, int swapAtRequest, int touchAtRequest, bool byUser,
+                     const qzd::CaptureResult& result);
 
     // Each slot's onSwap: re-resolves that lane's macro targets under the slot's lock.
     void slotChanged(int lane);
@@ -270,9 +273,37 @@ public:
     std::atomic<int> touchedKind { 0 };
     std::atomic<int> touchedIndex { -1 };
     int seenTouch[numLanes] { 0, 0 };
+    // A lane's saved record that a restore could not load, written back unchanged by every
+    // save until the user loads or removes an instrument in that lane.
+    struct KeptRecord
+    {
+        bool held = false;
+        bool hasDesc = false;
+        bool hasState = false;
+        juce::String desc;
+        juce::String state;
+    };
+    std::array<KeptRecord, numLanes> keptRecord;
+    // The plug-in path a lane's restore has in the guard file while its instance is made.
+    std::array<qzd::restoreGuard::Entry, numLanes> restoreEntries;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
 private:
+    // Why a lane cannot be captured now; empty when it can (message thread).
+    juce::String captureRefusal(int lane) const;
+    juce::String userFilesKeptText(int lane) const;
+    // The timer's work per lane.
+    void publishSlotTouch(int lane);
+    void captureChangedSound(int lane);
+    void withdrawEmptiedCapture(int lane);
+    // A load for the user or for a restore; guarded loads go through the restore guard file.
+    void startLoad(int lane, const juce::PluginDescription& d, const juce::MemoryBlock& state, bool guarded);
+    // Session pieces.
+    juce::ValueTree laneRecord(int lane);
+    void restoreParameters(const juce::ValueTree& params);
+    void restoreMacros(const juce::ValueTree& list);
+    void restoreLane(int lane, const KeptRecord& record);
+
     void cacheHostParameters();
     void createForwards();
     void cacheSorvelValues();
