@@ -1,5 +1,6 @@
 // The granular cloud of a slot reader: windowed grains started at random around a moving read
 // head, each with its own pitch offset, direction and pan.
+#include "engine/LoopWrap.h"
 #include "engine/SampleRead.h"
 #include "engine/SlotReader.h"
 
@@ -88,8 +89,12 @@ struct GrainTravel
         {
             gpos += step;
             if constexpr (wraps)
-                while (gpos >= loopEndFrame)
+                if (gpos >= loopEndFrame)
+                {
                     gpos -= loopLength;
+                    if (gpos >= loopEndFrame)
+                        gpos = intoLoopForward(gpos, loopEndFrame - loopLength, loopEndFrame);
+                }
         }
     }
 

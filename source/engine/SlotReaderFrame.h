@@ -2,6 +2,7 @@
 // The per-frame reading of a slot reader, inlined into the voice chain that calls it for
 // every frame of every voice.
 #include "engine/FastMath.h"
+#include "engine/LoopWrap.h"
 #include "engine/SampleRead.h"
 #include "engine/SlotReader.h"
 
@@ -35,9 +36,17 @@ inline void SlotReader::wrap(double& p, int32_t& d) noexcept
     if (loopOn)
     {
         if (forward && p >= loopEnd)
+        {
             p = p - loopEnd + loopStart + loopXfade;
+            if (p >= loopEnd)
+                p = intoLoopForward(p, loopStart + loopXfade, loopEnd);
+        }
         else if (!forward && p <= loopStart)
+        {
             p = loopEnd - loopXfade - (loopStart - p);
+            if (p <= loopStart)
+                p = intoLoopBackward(p, loopStart, loopEnd - loopXfade);
+        }
         return;
     }
     if (dirMode == dir::pingPong)
@@ -58,9 +67,12 @@ inline void SlotReader::wrap(double& p, int32_t& d) noexcept
     // length of zero or less would never bring the position back.
     if (forward && sampleLoop && sample->hasOwnLoop())
     {
-        const double length = (double) (sample->loopEnd - sample->loopStart);
-        while (p >= (double) sample->loopEnd)
-            p -= length;
+        if (p >= (double) sample->loopEnd)
+        {
+            p -= (double) (sample->loopEnd - sample->loopStart);
+            if (p >= (double) sample->loopEnd)
+                p = intoLoopForward(p, sample->loopStart, sample->loopEnd);
+        }
         return;
     }
     if (reverseNote)
@@ -124,9 +136,9 @@ inline void SlotReader::classicAdvance(double step, double pitch) noexcept
         pos2 += dir * pitch * rate2;
         if (sample2->hasOwnLoop() && pos2 >= sample2->loopEnd)
         {
-            const double length = (double) (sample2->loopEnd - sample2->loopStart);
-            while (pos2 >= sample2->loopEnd)
-                pos2 -= length;
+            pos2 -= (double) (sample2->loopEnd - sample2->loopStart);
+            if (pos2 >= sample2->loopEnd)
+                pos2 = intoLoopForward(pos2, sample2->loopStart, sample2->loopEnd);
         }
         if (pos2 < 0.0)
             pos2 = 0.0;

@@ -2,6 +2,8 @@
 // glide, drift, velocity response and the per-voice tone filter.
 #include "engine/Voice.h"
 
+#include "engine/LoopWrap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -141,6 +143,19 @@ void Voice::pickWaves(const Library& lib) noexcept
     sampleB2 = lib.moog[(size_t) j].pick(noteB, 100, 0, 0, spreadB);
 }
 
+namespace
+{
+// A sample whose tuning, root note or recording rate gives no playable read speed stays silent:
+// its read position would run off to infinity.
+void dropUnplayable(SlotReader& reader) noexcept
+{
+    if (reader.sample != nullptr && !(playableRate(reader.rate) && playableRate(reader.baseRate)))
+        reader.sample = nullptr;
+    if (reader.sample2 != nullptr && !playableRate(reader.rate2))
+        reader.sample2 = nullptr;
+}
+} // namespace
+
 void Voice::setupReaders(const VoiceStart& request, const Params& p, double engineRate, bool tuneA,
                          bool tuneB) noexcept
 {
@@ -173,6 +188,8 @@ void Voice::setupReaders(const VoiceStart& request, const Params& p, double engi
         readerB.rate2 = std::exp2(semis / 12.0) * sampleB2->sampleRate / engineRate;
         readerB.blend = waveFrac;
     }
+    dropUnplayable(readerA);
+    dropUnplayable(readerB);
     readerA.noteOffset = note - 60;
     readerB.noteOffset = noteB - 60;
 

@@ -67,12 +67,15 @@ inline void Voice::stepMorphGlide() noexcept
             const int n = keyB ? noteB : picked.note;
             return std::exp2((n - picked.note + variB) / 12.0) * picked.sampleRate / sampleRate;
         };
-        if (const Sample* a = library->moog[(size_t) lower].pick(noteB, 100, 0, 0, spreadB); a != readerB.sample && a)
+        // A waveform whose read speed cannot be played is not swapped in.
+        const Sample* a = library->moog[(size_t) lower].pick(noteB, 100, 0, 0, spreadB);
+        if (a != nullptr && a != readerB.sample && playableRate(ratioFor(*a)))
         {
             readerB.sample = a;
             readerB.rate = ratioFor(*a);
         }
-        if (const Sample* b = library->moog[(size_t) upper].pick(noteB, 100, 0, 0, spreadB); b != readerB.sample2 && b)
+        const Sample* b = library->moog[(size_t) upper].pick(noteB, 100, 0, 0, spreadB);
+        if (b != nullptr && b != readerB.sample2 && playableRate(ratioFor(*b)))
         {
             readerB.sample2 = b;
             readerB.rate2 = ratioFor(*b);
