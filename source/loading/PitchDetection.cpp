@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace qzsg
 {
 namespace
@@ -30,7 +34,10 @@ std::vector<float> monoWindow(const sg::Sample& s, int start, int n)
     return x;
 }
 
-// Normalised correlation of the window with itself lag frames later, over every second frame.
+double normalised(double num, double den) { return den > 0.0 ? 2.0 * num / den : 0.0; }
+
+// Normalised correlation of the window with itself lag frames later, over every second frame:
+// products in float, sums in double, frame by frame.
 double correlation(const std::vector<float>& x, int lag)
 {
     const int n = (int) x.size();
@@ -42,8 +49,89 @@ double correlation(const std::vector<float>& x, int lag)
         num += (double) (a * b);
         den += (double) (a * a + b * b);
     }
-    return den > 0.0 ? 2.0 * num / den : 0.0;
+    return normalised(num, den);
 }
+
+// Carries the sums of a group of lags on, lag by lag, from frame `from` to each lag's end.
+void finishCorrelations(const float* d, int n, int lag, int lags, int from, double* num, double* den, double* out)
+{
+    for (int k = 0; k < lags; ++k)
+    {
+        for (int i = from; i < n - (lag + k); i += 2)
+        {
+            const float a = d[i];
+            const float b = d[i + lag + k];
+            num[k] += (double) (a * b);
+            den[k] += (double) (a * a + b * b);
+        }
+        out[k] = normalised(num[k], den[k]);
+    }
+}
+
+#if defined(__x86_64__)
+// The correlations of sixteen neighbouring lags from `lag` on, each summed in exactly the order
+// correlation() sums it, so the results are the same to the bit. The lags share every load of
+// the earlier frame, and their sums are independent chains that overlap in the processor
+// instead of each waiting on its own previous addition. Frames every lag of the group reaches
+// run side by side in the wide registers, where the processor has them; the rest lag by lag.
+// Only the instruction set widens: no multiply is fused into an addition, so every rounding stays.
+constexpr int kWideLags = 16;
+
+__attribute__((target("avx2"))) void wideCorrelations(const std::vector<float>& x, int lag, double* out)
+{
+    const int n = (int) x.size();
+    const float* d = x.data();
+    const int shared = std::max(0, n - (lag + kWideLags - 1));
+    __m256d n0 = _mm256_setzero_pd(), n1 = n0, n2 = n0, n3 = n0, d0 = n0, d1 = n0, d2 = n0, d3 = n0;
+    int j = 0;
+    for (; j < shared; j += 2)
+    {
+        // Four lags per float multiply, so each result converts to four doubles without a shuffle.
+        const __m128 a = _mm_set1_ps(d[j]);
+        const __m128 aa = _mm_mul_ps(a, a);
+        const float* b = d + j + lag;
+        const __m128 b0 = _mm_loadu_ps(b), b1 = _mm_loadu_ps(b + 4), b2 = _mm_loadu_ps(b + 8),
+                     b3 = _mm_loadu_ps(b + 12);
+        n0 = _mm256_add_pd(n0, _mm256_cvtps_pd(_mm_mul_ps(a, b0)));
+        n1 = _mm256_add_pd(n1, _mm256_cvtps_pd(_mm_mul_ps(a, b1)));
+        n2 = _mm256_add_pd(n2, _mm256_cvtps_pd(_mm_mul_ps(a, b2)));
+        n3 = _mm256_add_pd(n3, _mm256_cvtps_pd(_mm_mul_ps(a, b3)));
+        d0 = _mm256_add_pd(d0, _mm256_cvtps_pd(_mm_add_ps(aa, _mm_mul_ps(b0, b0))));
+        d1 = _mm256_add_pd(d1, _mm256_cvtps_pd(_mm_add_ps(aa, _mm_mul_ps(b1, b1))));
+        d2 = _mm256_add_pd(d2, _mm256_cvtps_pd(_mm_add_ps(aa, _mm_mul_ps(b2, b2))));
+        d3 = _mm256_add_pd(d3, _mm256_cvtps_pd(_mm_add_ps(aa, _mm_mul_ps(b3, b3))));
+    }
+    double num[kWideLags], den[kWideLags];
+    _mm256_storeu_pd(num, n0);
+    _mm256_storeu_pd(num + 4, n1);
+    _mm256_storeu_pd(num + 8, n2);
+    _mm256_storeu_pd(num + 12, n3);
+    _mm256_storeu_pd(den, d0);
+    _mm256_storeu_pd(den + 4, d1);
+    _mm256_storeu_pd(den + 8, d2);
+    _mm256_storeu_pd(den + 12, d3);
+    finishCorrelations(d, n, lag, kWideLags, j, num, den, out);
+}
+
+// Fills r[minLag..maxLag], a group of lags at a time while a whole group fits.
+void allCorrelations(const std::vector<float>& x, int minLag, int maxLag, std::vector<double>& r)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    int lag = minLag;
+    if (wide)
+        for (; lag + kWideLags - 1 <= maxLag; lag += kWideLags)
+            wideCorrelations(x, lag, r.data() + lag);
+    for (; lag <= maxLag; ++lag)
+        r[(size_t) lag] = correlation(x, lag);
+}
+#else
+// Lag by lag where there are no wide registers to group them in.
+void allCorrelations(const std::vector<float>& x, int minLag, int maxLag, std::vector<double>& r)
+{
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        r[(size_t) lag] = correlation(x, lag);
+}
+#endif
 
 // The first local maximum above the threshold; 0 when there is none.
 int firstPeak(const std::vector<double>& r, int minLag, int maxLag, double threshold)
@@ -80,11 +168,9 @@ double detectPitch(const sg::Sample& s)
 
     std::vector<double> r((size_t) std::max(maxLag + 2, 0), 0.0);
     double best = 0.0;
+    allCorrelations(x, minLag, maxLag, r);
     for (int lag = minLag; lag <= maxLag; ++lag)
-    {
-        r[(size_t) lag] = correlation(x, lag);
         best = std::max(best, r[(size_t) lag]);
-    }
 
     const int l = firstPeak(r, minLag, maxLag, peakShare * best);
     if (l == 0 || r[(size_t) l] < minClarity)

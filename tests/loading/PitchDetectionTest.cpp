@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -122,3 +124,74 @@ TEST(PitchDetection, SilenceHasNoPitch)
     EXPECT_EQ(qzsg::detectPitch(s), 0.0);
 }
 } // namespace
+
+namespace
+{
+// The detection as plainly as it can be written: every lag summed frame by frame on its own.
+// The fast path must give these results to the bit, so stored root notes and cents never move.
+double plainDetectPitch(const sg::Sample& s)
+{
+    const double sr = s.sampleRate;
+    const int start = std::min(s.frames - 1, (int) (sr * 0.05));
+    const int n = std::min(s.frames - start, (int) (sr * 0.25));
+    if (n < 2048)
+        return 0.0;
+    std::vector<float> x((size_t) n);
+    for (int j = 0; j < n; ++j)
+    {
+        const size_t f = (size_t) (start + j) * (size_t) s.channels;
+        const float l = (float) s.data[f] * s.scale;
+        const float r = (float) s.data[f + (s.channels == 2 ? 1u : 0u)] * s.scale;
+        x[(size_t) j] = 0.5f * (l + r);
+    }
+    const int maxLag = std::min(n / 2, (int) (sr / 27.0)), minLag = (int) (sr / 2000.0);
+    std::vector<double> r((size_t) maxLag + 2, 0.0);
+    double best = 0.0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        double num = 0.0, den = 0.0;
+        for (int j = 0; j < n - lag; j += 2)
+        {
+            const float a = x[(size_t) j], b = x[(size_t) (j + lag)];
+            num += (double) (a * b);
+            den += (double) (a * a + b * b);
+        }
+        r[(size_t) lag] = den > 0.0 ? 2.0 * num / den : 0.0;
+        best = std::max(best, r[(size_t) lag]);
+    }
+    for (int l = minLag + 1; l <= maxLag - 1; ++l)
+        if (r[(size_t) l] > 0.85 * best && r[(size_t) l] >= r[(size_t) l - 1] && r[(size_t) l] >= r[(size_t) l + 1])
+        {
+            if (r[(size_t) l] < 0.5)
+                return 0.0;
+            const double a = r[(size_t) l - 1], b = r[(size_t) l], c = r[(size_t) l + 1];
+            const double d = a - 2.0 * b + c;
+            const double f = sr / ((double) l + (std::abs(d) > 1e-12 ? 0.5 * (a - c) / d : 0.0));
+            return 12.0 * std::log2(f / 440.0) + 69.0;
+        }
+    return 0.0;
+}
+} // namespace
+
+TEST(PitchDetection, GivesThePlainMethodsResultsToTheBit)
+{
+    std::vector<sg::Sample> samples = {
+        tone(440.0, 48000.0, 2.0), tone(452.0, 48000.0, 2.0, 1, 2), tone(110.0, 48000.0, 2.0, 12),
+        tone(220.0, 44100.0, 2.0, 8, 2), tone(32.7, 96000.0, 1.0), tone(1760.0, 22050.0, 0.4),
+        // windows whose length leaves every remainder of the lag groups
+        tone(300.0, 48000.0, 0.0501 + 2051.0 / 48000.0), tone(300.0, 48000.0, 0.0501 + 2053.0 / 48000.0),
+        tone(97.0, 44100.0, 0.0501 + 3001.0 / 44100.0, 5),
+    };
+    std::mt19937 gen(7);
+    std::uniform_int_distribution<int> noise(-20000, 20000);
+    sg::Sample hiss = tone(440.0, 48000.0, 1.0, 1, 2);
+    for (auto& v : hiss.data)
+        v = (int16_t) noise(gen);
+    samples.push_back(hiss);
+    for (const auto& s : samples)
+    {
+        const double fast = qzsg::detectPitch(s), plain = plainDetectPitch(s);
+        EXPECT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0) << s.frames << " frames at " << s.sampleRate << ": "
+                                                               << fast << " against " << plain;
+    }
+}
