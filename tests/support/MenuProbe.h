@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "support/MessageLoop.h"
+#include "support/OnScreen.h"
 
 #include <vector>
 
@@ -27,9 +28,22 @@ inline juce::Component* openMenu()
     return nullptr;
 }
 
+// Waits for a menu to open, then keeps the process in the foreground while the focus moves
+// to the menu's window (JUCE dismisses a menu of a background process).
 inline bool waitForMenu(int timeoutMs = 2000)
 {
-    return pumpUntil([] { return openMenu() != nullptr; }, timeoutMs);
+    if (!pumpUntil([] { return openMenu() != nullptr; }, timeoutMs))
+        return false;
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* menu = openMenu();
+        if (menu == nullptr)
+            return false;
+        if (!juce::Process::isForegroundProcess())
+            OnScreen::takeFocus(*menu);
+        pumpFor(5);
+    }
+    return openMenu() != nullptr;
 }
 
 // The open menu's items in order, separators left out; empty when no menu is open.

@@ -16,7 +16,20 @@ public:
         component.addToDesktop(0);
         component.setVisible(true);
         pumpUntil([this] { return component.isShowing(); }, 2000);
+        takeFocus(component);
         pumpFor(20);
+    }
+
+    // Gives the component's window the keyboard focus. JUCE closes an open pop-up menu when
+    // the process is not the foreground one, which on Linux means one of its windows got the
+    // focus; under Xvfb nothing else gives it.
+    static void takeFocus(juce::Component& c)
+    {
+        if (auto* p = c.getPeer())
+        {
+            p->grabFocus();
+            pumpUntil([] { return juce::Process::isForegroundProcess(); }, 500);
+        }
     }
 
     ~OnScreen()
