@@ -2,6 +2,9 @@
 #include "widgets/Dial.h"
 #include "widgets/LookAndFeel.h"
 
+#include "support/Mouse.h"
+#include "support/OnScreen.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -308,5 +311,38 @@ TEST(LookAndFeel, ComboBoxBodyChevronAndLabel)
         EXPECT_EQ(label.findColour(juce::Label::textColourId), col::text);
         box.setLookAndFeel(nullptr);
     }
+}
+} // namespace
+
+namespace
+{
+// In a real window: the pointer's hover and press reach the look and feel through the buttons.
+TEST(LookAndFeelInWindow, HoverAndPressShowOnTabsAndPlainButtons)
+{
+    qzui::LookAndFeel lf;
+    juce::Component parent;
+    parent.setLookAndFeel(&lf);
+    juce::TextButton tab("MIX ED EQ"), plain("SALVA");
+    tab.getProperties().set("tab", true);
+    tab.setBounds(0, 0, 100, 30);
+    plain.setBounds(120, 0, 100, 30);
+    parent.addAndMakeVisible(tab);
+    parent.addAndMakeVisible(plain);
+    qztest::OnScreen window(parent, 220, 30);
+    qztest::Mouse mouse(parent);
+
+    auto row28 = [&](int x) { return window.snapshot().getPixelAt(x, 28); };
+    EXPECT_EQ(row28(50).getAlpha(), 0) << "an idle tab has no background";
+    mouse.move(50, 10);
+    EXPECT_TRUE(qztest::colourNear(row28(50), qzui::col::border, 3)) << qztest::argb(row28(50));
+    mouse.move(170, 10);
+    EXPECT_EQ(row28(50).getAlpha(), 0);
+    EXPECT_TRUE(qztest::colourNear(window.snapshot().getPixelAt(170, 0), qzui::col::panel.withAlpha(0.5f).overlaidWith(qzui::col::amber.withAlpha((juce::uint8) 0x99)), 3));
+    mouse.press(170, 10);
+    EXPECT_TRUE(qztest::colourNear(window.snapshot().getPixelAt(124, 15), qzui::col::track)) << "held down";
+    mouse.release();
+    EXPECT_TRUE(qztest::colourNear(window.snapshot().getPixelAt(124, 15), qzui::col::panel));
+    qzwtest::screenshot(window.snapshot(), "buttons-window", false);
+    parent.setLookAndFeel(nullptr);
 }
 } // namespace
