@@ -47,10 +47,16 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramet
     slider.setMouseDragSensitivity(220);
     addAndMakeVisible(slider);
 
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(tree, parameterID, slider);
-    if (auto* p = tree.getParameter(parameterID))
+    // The builders pass identifiers of their own layouts; a wrong one leaves a dead dial
+    // rather than a crash.
+    auto* p = tree.getParameter(parameterID);
+    jassert(p != nullptr);
+    if (p != nullptr)
+    {
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(tree, parameterID, slider);
         slider.setDoubleClickReturnValue(true, p->convertFrom0to1(p->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);
+    }
 
     slider.onValueChange = [this] { repaint(); };
     slider.onLearnMenu = [this] { showLearnMenu(link, this); };

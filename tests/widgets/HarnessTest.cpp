@@ -2,6 +2,7 @@
 // can be read and picked, the recorder sees gestures.
 #include "WidgetFixtures.h"
 
+#include "support/BoxProbe.h"
 #include "support/MenuProbe.h"
 #include "support/Mouse.h"
 #include "support/OnScreen.h"
@@ -110,6 +111,31 @@ TEST(Harness, MenusCanBeReadPickedAndDismissed)
     ASSERT_TRUE(qztest::waitForMenu());
     qztest::dismissMenus();
     EXPECT_EQ(result, 0);
+}
+
+TEST(Harness, BoxesCanBeReadAndAnswered)
+{
+    int result = -1;
+    auto open = [&] {
+        juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withTitle("Preset")
+                                         .withMessage("Sovrascrivere?")
+                                         .withButton("OK")
+                                         .withButton("Annulla"),
+                                     [&](int r) { result = r; });
+    };
+    open();
+    ASSERT_TRUE(qztest::waitForBox("Preset"));
+    EXPECT_EQ(qztest::boxButtons("Preset").joinIntoString("|"), "OK|Annulla");
+    EXPECT_TRUE(qztest::pressBoxButton("Preset", "OK"));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(qztest::openBox(), nullptr);
+
+    open();
+    ASSERT_TRUE(qztest::waitForBox());
+    qztest::closeBoxes();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(qztest::pressBoxButton("Preset", "OK")) << "no box is open";
 }
 
 TEST(Harness, RecorderSeesGesturesAndStrayChanges)
