@@ -1,5 +1,7 @@
 #include "host/ForwardParam.h"
 
+#include <set>
+
 namespace qzd
 {
 bool& ForwardGuard::active() noexcept
@@ -57,4 +59,24 @@ juce::String ForwardParam::getCurrentValueAsText() const
 
 juce::StringArray ForwardParam::getAllValueStrings() const { return target->getAllValueStrings(); }
 juce::String ForwardParam::getParameterID() const { return id; }
+
+juce::StringArray forwardIds(const juce::Array<juce::AudioProcessorParameter*>& params)
+{
+    juce::StringArray ids;
+    std::set<juce::String> given;
+    for (auto* p : params)
+    {
+        juce::String base;
+        if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*>(p))
+            base = hosted->getParameterID();
+        if (base.isEmpty())
+            base = "#" + juce::String(p->getParameterIndex());
+        auto id = "sv_" + base;
+        if (given.count(id) > 0)
+            id << "_" << p->getParameterIndex();
+        given.insert(id);
+        ids.add(id);
+    }
+    return ids;
+}
 } // namespace qzd

@@ -55,4 +55,8 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE(ForwardParam)
 };
+
+// The mirrors' identifiers for an instrument's parameters, in order: "sv_" + the identifier,
+// "sv_#" + the index for a parameter without one, and "_" + the index on a repeated identifier.
+juce::StringArray forwardIds(const juce::Array<juce::AudioProcessorParameter*>& params);
 } // namespace qzd

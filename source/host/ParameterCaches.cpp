@@ -2,23 +2,12 @@
 // and the mirrors of the instrument's parameters.
 #include "host/QZDornaProcessor.h"
 
-#include <set>
-
 namespace
 {
 template <typename P>
 P* find(juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     return dynamic_cast<P*>(tree.getParameter(id));
-}
-
-// "sv_" + the instrument parameter's identifier, or "sv_#" + its index when it has none.
-juce::String mirrorId(const juce::AudioProcessorParameter& p)
-{
-    if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*>(&p))
-        if (hosted->getParameterID().isNotEmpty())
-            return "sv_" + hosted->getParameterID();
-    return "sv_#" + juce::String(p.getParameterIndex());
 }
 } // namespace
 
@@ -74,16 +63,12 @@ void QZDornaProcessor::cacheHostParameters()
 
 void QZDornaProcessor::createForwards()
 {
-    std::set<juce::String> given;
     const auto& params = sorvel->getParameters();
+    const auto ids = qzd::forwardIds(params);
     forwards.reserve((size_t) params.size());
-    for (auto* p : params)
+    for (int i = 0; i < params.size(); ++i)
     {
-        auto id = mirrorId(*p);
-        if (given.count(id) > 0)
-            id << "_" << p->getParameterIndex();
-        given.insert(id);
-        auto mirror = std::make_unique<qzd::ForwardParam>(*p, id, "Sv ");
+        auto mirror = std::make_unique<qzd::ForwardParam>(*params[i], ids[i], "Sv ");
         forwards.push_back(mirror.get());
         addParameter(mirror.release());
     }
