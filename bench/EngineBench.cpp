@@ -1,7 +1,9 @@
-// The engine under full load: 64 voices for one second of 48 kHz stereo per iteration.
+// The engine under load: up to 64 voices for 93 blocks of 512 frames (about a second of 48 kHz
+// stereo) per iteration. Figures per voice-sample divide by the frames rendered and the voices.
 #include "BenchUtil.h"
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -47,7 +49,7 @@ struct Load
     float wow = 0.0f;
 };
 
-void renderLoad(benchmark::State& state, const Load& load)
+void renderLoad(benchmark::State& state, const Load& load, int voices = 64)
 {
     static const auto map = makeMap();
     auto engine = std::make_unique<sg::Engine>();
@@ -64,7 +66,7 @@ void renderLoad(benchmark::State& state, const Load& load)
     p.gSize = 500.0f;
     engine->sources.mapA = map.get();
     engine->sources.mapB = map.get();
-    for (int k = 0; k < 64; ++k)
+    for (int k = 0; k < voices; ++k)
         engine->play(30 + k, 0.8f, true, 30 + k);
 
     std::vector<float> left(kBlock), right(kBlock);
@@ -75,17 +77,22 @@ void renderLoad(benchmark::State& state, const Load& load)
             engine->render(left.data(), right.data(), kBlock);
         benchmark::DoNotOptimize(left.data());
     }
-    state.counters["voices"] = engine->countActive();
+    const int sounding = engine->countActive();
+    state.counters["voices"] = sounding;
     qzbench::reportRealtime(state, blocks * kBlock, kRate);
+    qzbench::reportNanosPer(state, "nsPerVoiceSample", (double) blocks * kBlock * std::max(sounding, 1));
 }
 
 void BM_Engine64Classico(benchmark::State& s) { renderLoad(s, { sg::mode::classico, false, 0.0f }); }
 void BM_Engine64ClassicoBothSlotsWow(benchmark::State& s) { renderLoad(s, { sg::mode::classico, true, 0.5f }); }
 void BM_Engine64GraniDensest(benchmark::State& s) { renderLoad(s, { sg::mode::grani, false, 0.0f }); }
 void BM_Engine64Stretch(benchmark::State& s) { renderLoad(s, { sg::mode::stretch, false, 0.0f }); }
+// Cost per voice by the number of voices: what does not depend on the voices shows at few of them.
+void BM_EngineClassicoVoices(benchmark::State& s) { renderLoad(s, { sg::mode::classico, false, 0.0f }, (int) s.range(0)); }
 } // namespace
 
 BENCHMARK(BM_Engine64Classico)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine64ClassicoBothSlotsWow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine64GraniDensest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine64Stretch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineClassicoVoices)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include "BenchUtil.h"
 #include "eq/EqEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,29 +30,56 @@ qeq::Settings eightBells(int shape, bool dynamic)
     return s;
 }
 
+// Noise blocks made before the timed loop; each iteration copies the next one in, a cost far
+// below the equaliser's.
+struct NoiseBlocks
+{
+    static constexpr int count = 64;
+    std::vector<float> left, right;
+
+    NoiseBlocks() : left((size_t) count * blockSize), right((size_t) count * blockSize)
+    {
+        uint32_t noise = 1;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            left[i] = (float) ((int32_t) noise) * 1e-10f;
+            right[i] = -left[i];
+        }
+    }
+};
+
 void runEngine(benchmark::State& state, qeq::Settings s, bool moveGains)
 {
+    static const NoiseBlocks input;
     qeq::Engine engine;
     engine.prepare(benchRate);
     std::vector<float> left(blockSize), right(blockSize);
-    uint32_t noise = 1;
-    int block = 0;
+    // The moving gains of every block, also made ahead: a sine of 126 blocks, about one turn.
+    constexpr int gainBlocks = 126;
+    std::vector<float> gains((size_t) gainBlocks * 8);
+    for (int block = 0; block < gainBlocks; ++block)
+        for (int b = 0; b < 8; ++b)
+            gains[(size_t) (block * 8 + b)] = (float) (6.0 * std::sin(0.05 * block + b));
+    int noiseBlock = 0, gainBlock = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            noise = noise * 1664525u + 1013904223u;
-            left[(size_t) i] = (float) ((int32_t) noise) * 1e-10f;
-            right[(size_t) i] = -left[(size_t) i];
-        }
+        const size_t at = (size_t) noiseBlock * blockSize;
+        std::copy_n(input.left.data() + at, blockSize, left.data());
+        std::copy_n(input.right.data() + at, blockSize, right.data());
         if (moveGains)
             for (int b = 0; b < 8; ++b)
-                s.bands[b].gain = (float) (6.0 * std::sin(0.05 * block + b));
-        ++block;
+                s.bands[b].gain = gains[(size_t) (gainBlock * 8 + b)];
+        noiseBlock = (noiseBlock + 1) % NoiseBlocks::count;
+        gainBlock = (gainBlock + 1) % gainBlocks;
         engine.process(left.data(), right.data(), blockSize, s);
         benchmark::DoNotOptimize(left.data());
     }
     qzbench::reportRealtime(state, blockSize, benchRate);
+    int bands = 0;
+    for (const auto& band : s.bands)
+        bands += band.on ? 1 : 0;
+    qzbench::reportNanosPer(state, "nsPerBandChannelSample", (double) blockSize * 2.0 * std::max(bands, 1));
 }
 } // namespace
 

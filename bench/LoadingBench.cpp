@@ -7,7 +7,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -54,8 +56,13 @@ void loadFiles(benchmark::State& state, juce::AudioFormat& format, const char* e
     }
     qzsg::UserLoader loader;
     loader.files = files;
+    // The run decodes on helper threads too: the figures are wall time, and the CPU time of
+    // every thread of the process is reported beside them.
+    const std::clock_t cpuBefore = std::clock();
     for (auto _ : state)
         loader.run(); // the thread body, on this thread; its delivery is posted and dropped
+    const double cpuSeconds = (double) (std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    state.counters["cpuMsAllThreads"] = 1000.0 * cpuSeconds / (double) std::max<int64_t>(state.iterations(), 1);
     qzbench::reportRealtime(state, (double) fileCount * frames, rate);
     state.counters["filesPerSecond"] = benchmark::Counter((double) fileCount, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -65,14 +72,14 @@ void BM_LoadUserFilesWav(benchmark::State& state)
     juce::WavAudioFormat wav;
     loadFiles(state, wav, "wav");
 }
-BENCHMARK(BM_LoadUserFilesWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUserFilesWav)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadUserFilesFlac(benchmark::State& state)
 {
     juce::FlacAudioFormat flac;
     loadFiles(state, flac, "flac");
 }
-BENCHMARK(BM_LoadUserFilesFlac)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUserFilesFlac)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DetectPitch(benchmark::State& state)
 {

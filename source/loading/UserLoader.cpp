@@ -7,7 +7,10 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace qzsg
 {
@@ -83,42 +86,112 @@ bool UserLoader::cancel(int timeoutMs)
     return waitForThreadToExit(timeoutMs);
 }
 
+namespace
+{
+// Decodes one listed file into a sample ready for the map; null when it cannot be used.
+sg::SamplePtr loadFile(juce::AudioFormatManager& formats, const UserFile& entry,
+                       const std::function<bool()>& stopRequested)
+{
+    const juce::File file(entry.path);
+    auto reader = decoding::openReader(formats, file);
+    if (reader == nullptr || !decoding::rateIsSane(reader->sampleRate)
+        || !decoding::headerIsSane(*reader, minFrames, maxFramesAt(reader->sampleRate)))
+        return nullptr;
+    // A stream that ends early (a cut file, an MP3 whose length was estimated) keeps
+    // the audio it has and silence after it.
+    auto sample = decoding::decode(*reader, decoding::OnFailedRead::keepSilence, stopRequested);
+    if (sample == nullptr)
+        return nullptr;
+    normaliseLevel(*sample);
+    settleRootNote(*sample, entry, file);
+    sample->name = file.getFileName().toStdString();
+    sample->startOffset = 0;
+    return sample;
+}
+
+// The files of one run, shared out among the loader thread and its helpers: each takes the
+// next file not yet taken, so independent files decode on several cores at once. Every file's
+// result keeps its place in the list.
+struct FileWork
+{
+    const juce::Array<UserFile>& files;
+    std::function<bool()> stopRequested;
+    std::atomic<float>& progress;
+    std::vector<sg::SamplePtr> results;
+    std::atomic<int> next { 0 };
+
+    FileWork(const juce::Array<UserFile>& list, std::function<bool()> stop, std::atomic<float>& shown)
+        : files(list), stopRequested(std::move(stop)), progress(shown), results((size_t) list.size())
+    {
+    }
+
+    void work()
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const int count = files.size();
+        for (int i = next++; i < count && !stopRequested(); i = next++)
+        {
+            showTaken((float) (i + 1) / (float) count);
+            results[(size_t) i] = loadFile(formats, files.getReference(i), stopRequested);
+        }
+    }
+
+    // Files are taken in list order but their threads report in any order: progress never goes back.
+    void showTaken(float share)
+    {
+        float shown = progress.load();
+        while (shown < share && !progress.compare_exchange_weak(shown, share))
+        {
+        }
+    }
+};
+
+// A helper of the loader thread for one run; joined before the run ends, never killed.
+class DecodeHelper : public juce::Thread
+{
+public:
+    explicit DecodeHelper(FileWork& w) : juce::Thread("QZ-Sorvel campioni"), work(w) {}
+    void run() override { work.work(); }
+
+private:
+    FileWork& work;
+};
+
+// Helpers besides the loader thread itself: one per further core, at most three, and none
+// for a single file.
+int helperCount(int files)
+{
+    return juce::jlimit(0, 3, juce::jmin(files, juce::SystemStats::getNumCpus()) - 1);
+}
+} // namespace
+
 void UserLoader::run()
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     auto map = std::make_shared<sg::KeyMap>();
     map->name = "Campioni miei";
     juce::Array<UserFile> loaded;
-    const auto stopRequested = [this] { return threadShouldExit(); };
 
-    const int count = files.size();
-    for (int i = 0; i < count; ++i)
+    FileWork work(files, [this] { return threadShouldExit(); }, progress);
+    std::vector<std::unique_ptr<DecodeHelper>> helpers;
+    for (int h = helperCount(files.size()); h > 0; --h)
     {
-        if (threadShouldExit())
-            return;
-        const auto& entry = files.getReference(i);
-        const juce::File file(entry.path);
-        auto reader = decoding::openReader(formats, file);
-        progress = (float) (i + 1) / (float) juce::jmax(1, count);
-
-        if (reader == nullptr || !decoding::rateIsSane(reader->sampleRate)
-            || !decoding::headerIsSane(*reader, minFrames, maxFramesAt(reader->sampleRate)))
-            continue;
-        // A stream that ends early (a cut file, an MP3 whose length was estimated) keeps
-        // the audio it has and silence after it.
-        auto sample = decoding::decode(*reader, decoding::OnFailedRead::keepSilence, stopRequested);
-        if (sample == nullptr)
-            continue;
-
-        normaliseLevel(*sample);
-        settleRootNote(*sample, entry, file);
-        sample->name = file.getFileName().toStdString();
-        sample->startOffset = 0;
-        map->samples.push_back(sample);
-        loaded.add({ entry.path, sample->note });
+        helpers.push_back(std::make_unique<DecodeHelper>(work));
+        helpers.back()->startThread();
     }
+    work.work();
+    // The helpers check the same stop request as this thread, so they end as soon as it does.
+    for (auto& helper : helpers)
+        helper->waitForThreadToExit(-1);
+    if (threadShouldExit())
+        return;
+
+    for (int i = 0; i < files.size(); ++i)
+        if (const auto& sample = work.results[(size_t) i])
+        {
+            map->samples.push_back(sample);
+            loaded.add({ files.getReference(i).path, sample->note });
+        }
 
     map->index();
     assignLayers(*map);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 namespace
@@ -480,3 +482,45 @@ TEST_F(UserLoaderTest, WithoutACompletionTheRunStillEnds)
     EXPECT_FLOAT_EQ(loader.progress.load(), 1.0f);
 }
 } // namespace
+
+// Files decode on several threads at once; the result must be what loading each file on its
+// own gives, in the list's order, with the unusable ones left out.
+TEST_F(UserLoaderTest, ManyFilesLoadAsEachAloneInListOrder)
+{
+    juce::Array<UserFile> list;
+    for (int k = 0; k < 14; ++k)
+    {
+        const double hz = 110.0 * std::pow(2.0, k / 5.0);
+        const int frames = k == 6 ? 40 : 9000 + 700 * k; // the seventh is too short to use
+        const auto f = wav("tone " + juce::String(k) + ".wav", 1 + k % 2, 44100.0 + 1000.0 * k, frames,
+                           loadtest::sine(hz, 44100.0 + 1000.0 * k, 0.1f + 0.05f * (float) k));
+        list.add({ f.getFullPathName(), -1 });
+    }
+    const auto together = loadAll(list);
+    ASSERT_EQ(together.loaded.size(), 13);
+    int at = 0;
+    for (int k = 0; k < list.size(); ++k)
+    {
+        juce::Array<UserFile> one;
+        one.add(list[k]);
+        const auto alone = loadAll(one);
+        if (alone.loaded.isEmpty())
+            continue;
+        SCOPED_TRACE(list[k].path);
+        ASSERT_LT(at, together.loaded.size());
+        EXPECT_EQ(together.loaded[at].path, list[k].path);
+        const auto& a = *alone.map->samples[0];
+        const sg::Sample* s = nullptr;
+        for (const auto& x : together.map->samples)
+            if (x->name == a.name)
+                s = x.get();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->data, a.data);
+        EXPECT_EQ(s->note, a.note);
+        EXPECT_EQ(s->cents, a.cents);
+        EXPECT_EQ(s->scale, a.scale);
+        EXPECT_EQ(s->sampleRate, a.sampleRate);
+        ++at;
+    }
+    EXPECT_EQ(at, 13);
+}
