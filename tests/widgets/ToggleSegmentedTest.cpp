@@ -1,4 +1,5 @@
 #include "WidgetFixtures.h"
+#include "widgets/Knob.h"
 #include "widgets/Segmented.h"
 #include "widgets/Toggle.h"
 
@@ -221,5 +222,26 @@ TEST(Segmented, LearnMarks)
             EXPECT_TRUE(qztest::sameImage(image, plain));
         }
     }
+}
+} // namespace
+
+namespace
+{
+// Accents are copied from the palette when a control is built; a theme applied later does not
+// reach them (the editors apply the theme before building their pages).
+TEST(Accent, KeepsThePaletteOfConstruction)
+{
+    qztest::GestureTree t(qzwtest::testLayout());
+    const auto lightAmber = qzui::col::amber;
+    qzui::Toggle toggle(t.tree, "on", "ON", "");
+    qzui::Segmented seg(t.tree, "mode", {"A", "B"}, 11.0f);
+    qzui::Knob knob(t.tree, "gain", "G", qzui::Knob::Style::standard, 40);
+    qzwtest::ThemeScope dark(true);
+    ASSERT_NE(qzui::col::amber, lightAmber);
+    EXPECT_EQ(toggle.accent, lightAmber);
+    EXPECT_EQ(seg.accent, lightAmber);
+    EXPECT_EQ(knob.accent, lightAmber);
+    qzui::Toggle later(t.tree, "on", "ON", "");
+    EXPECT_EQ(later.accent, qzui::col::amber);
 }
 } // namespace
