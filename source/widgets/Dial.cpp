@@ -46,7 +46,8 @@ DialPicture layoutDial(juce::Rectangle<float> area, float position, float startA
                        float endAngle, juce::Colour accent, uint32_t seed, bool enabled)
 {
     DialPicture dial;
-    const float p = juce::jlimit(0.0f, 1.0f, position);
+    // A slider over an empty range reports no number; the dial then shows its start.
+    const float p = std::isfinite(position) ? juce::jlimit(0.0f, 1.0f, position) : 0.0f;
     const float d = juce::jmin(area.getWidth(), area.getHeight());
     const float s = d / 44.0f;
     const auto c = area.getCentre();

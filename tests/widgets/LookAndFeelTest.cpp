@@ -58,7 +58,8 @@ TEST(Dial, DaubsAndSpecklesFollowTheValue)
 {
     struct Case { float p; int daubs; int speckles; };
     const std::vector<Case> cases{{0.0f, 3, 0},   {0.02f, 3, 0},  {0.021f, 3, 4}, {0.0769f, 3, 4},
-                                  {0.08f, 4, 4},  {0.5f, 26, 4},  {1.0f, 52, 4}};
+                                  {0.08f, 4, 4},  {0.5f, 26, 4},  {1.0f, 52, 4},
+                                  {1.5f, 52, 4},  {std::nanf(""), 3, 0}};
     const juce::Rectangle<float> area(0, 0, 44, 44);
     for (const auto& c : cases)
     {
@@ -66,7 +67,8 @@ TEST(Dial, DaubsAndSpecklesFollowTheValue)
         const auto dial = layoutDial(area, c.p, startAngle, endAngle, col::amber, 7, true);
         EXPECT_EQ(dial.numDaubs, c.daubs);
         EXPECT_EQ(dial.numSpeckles, c.speckles);
-        const float valueAngle = startAngle + c.p * (endAngle - startAngle);
+        const float p = std::isfinite(c.p) ? juce::jlimit(0.0f, 1.0f, c.p) : 0.0f;
+        const float valueAngle = startAngle + p * (endAngle - startAngle);
         EXPECT_LT(angleDistance(angleOf(dial.centre, dial.daubs[0].centre), startAngle), 1e-3f);
         EXPECT_LT(angleDistance(angleOf(dial.centre, dial.daubs[(size_t) dial.numDaubs - 1].centre), valueAngle), 1e-3f);
         for (int i = 0; i < dial.numDaubs; ++i)
