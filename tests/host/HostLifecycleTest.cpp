@@ -80,10 +80,17 @@ TEST(HostPreparation, SizesEverythingForTheRateAndBlock)
         { 44100.0, 1, 44100.0, 1, 524288 },
     };
     QZDornaProcessor host;
+    juce::PluginDescription d;
+    auto instance = qztest::loadFixture(QZ_FIXTURE_SYNTH_SO, 44100.0, 512, &d);
+    ASSERT_NE(instance, nullptr);
+    host.slots[1].swapIn(std::move(instance), d);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.rate) + " Hz, " + juce::String(c.block));
         host.prepareToPlay(c.rate, c.block);
+        // The hosted instrument is prepared with the host.
+        EXPECT_EQ(host.slots[1].instance->getSampleRate(), c.usedRate);
+        EXPECT_EQ(host.slots[1].instance->getBlockSize(), c.usedBlock);
         EXPECT_EQ(host.sampleRate, c.usedRate);
         EXPECT_EQ(host.blockSize, c.usedBlock);
         EXPECT_EQ(host.sorvel->getSampleRate(), c.usedRate);
