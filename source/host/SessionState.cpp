@@ -57,6 +57,36 @@ int clampedInt(const juce::ValueTree& tree, const char* key, int last)
 {
     return juce::jlimit(0, last, (int) tree.getProperty(key, 0));
 }
+
+// The value a parameter holds: a float parameter keeps its plain value, which a trip through
+// the normalised value would round.
+float plainValueOf(juce::RangedAudioParameter& p)
+{
+    if (auto* f = dynamic_cast<juce::AudioParameterFloat*>(&p))
+        return f->get();
+    return p.convertFrom0to1(p.getValue());
+}
+
+// The normalised value that gives back exactly the saved plain value when there is one next to
+// the plain conversion (skewed and logarithmic ranges round), so a restored session saves the
+// same bytes again.
+float normalisedFor(juce::RangedAudioParameter& p, float plain)
+{
+    const float first = p.convertTo0to1(plain);
+    if (p.convertFrom0to1(first) == plain)
+        return first;
+    float below = first, above = first;
+    for (int step = 0; step < 16; ++step)
+    {
+        below = std::nextafter(below, 0.0f);
+        above = std::nextafter(above, 1.0f);
+        if (p.convertFrom0to1(below) == plain)
+            return below;
+        if (p.convertFrom0to1(above) == plain)
+            return above;
+    }
+    return first;
+}
 } // namespace
 
 //==============================================================================
@@ -69,7 +99,7 @@ void QZDornaProcessor::getStateInformation(juce::MemoryBlock& destData)
     const auto& own = getParameters();
     for (int i = 0; i < ownParamCount && i < own.size(); ++i)
         if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(own[i]))
-            params.setProperty(p->getParameterID(), (double) p->convertFrom0to1(p->getValue()), nullptr);
+            params.setProperty(p->getParameterID(), (double) plainValueOf(*p), nullptr);
     root.appendChild(params, nullptr);
 
     juce::MemoryBlock sorvelState;
@@ -190,7 +220,7 @@ void QZDornaProcessor::restoreParameters(const juce::ValueTree& params)
         float value = 0.0f;
         // A value that is not a number keeps the parameter where it is.
         if (p != nullptr && finiteProperty(params, p->getParameterID(), value))
-            p->setValueNotifyingHost(p->convertTo0to1(value));
+            p->setValueNotifyingHost(normalisedFor(*p, value));
     }
 }
 

@@ -38,6 +38,16 @@ juce::MemoryBlock blobOf(const juce::XmlElement& xml)
     return block;
 }
 
+// The framework's binary XML form around any text: magic number, length, the text, a zero byte.
+juce::MemoryBlock binaryXmlOf(const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt(0x21324356);
+    out.writeInt((int) text.getNumBytesAsUTF8() + 1);
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return out.getMemoryBlock();
+}
+
 bool lanesSettled(QZDornaProcessor& host)
 {
     return !host.slots[0].loading && !host.slots[1].loading;
@@ -86,6 +96,13 @@ juce::MemoryBlock fullSession(QZDornaProcessor& host)
         playNote(*host.slots[0].instance, 64);
     }
     hostctl::setHosted(*host.slots[1].instance, "Level", 0.8f);
+    // every own parameter away from its default, the lanes staying live
+    juce::Random random(274);
+    const auto& own = host.getParameters();
+    for (int i = 0; i < host.ownParamCount; ++i)
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(own[i]);
+            p != nullptr && p->getParameterID() != "aLive" && p->getParameterID() != "bLive")
+            p->setValueNotifyingHost(random.nextFloat());
     hostctl::setPlain(host.apvts, "aGain", -6.5f);
     hostctl::setPlain(host.apvts, "bPan", 40.0f);
     hostctl::setPlain(host.apvts, "macro3", 0.3f);
@@ -348,10 +365,7 @@ TEST(HostSession, MutatedSessionsLeaveEverythingInRange)
             const juce::juce_wchar c = (juce::juce_wchar) alphabet[random.nextInt((int) sizeof(alphabet) - 1)];
             mutated = mutated.substring(0, at) + juce::String::charToString(c) + mutated.substring(at + 1);
         }
-        if (auto xml = juce::parseXML(mutated))
-            restore(host, blobOf(*xml));
-        else
-            host.setStateInformation(mutated.toRawUTF8(), (int) mutated.getNumBytesAsUTF8());
+        restore(host, binaryXmlOf(mutated));
         expectSane(host);
         if (HasFailure())
         {
