@@ -1,5 +1,6 @@
 #include "loading/LibraryCache.h"
 
+#include "loading/LibraryFacts.h"
 #include "loading/SampleDecoding.h"
 
 #include <cmath>
@@ -116,7 +117,8 @@ bool isPlayable(const sg::Sample& s)
 {
     return s.channels >= 1 && s.channels <= 2 && s.frames >= 1 && s.noteOff <= s.frames
         && decoding::rateIsSane(s.sampleRate) && std::isfinite(s.scale) && s.scale >= 0.0f && std::isfinite(s.cents)
-        && loopFieldsAreSound(s);
+        && loopFieldsAreSound(s) && libraryFactsAreSane(s.note, s.cents, s.velLo, s.velHi) && s.startOffset >= 0
+        && s.startOffset <= s.frames;
 }
 
 bool read(const juce::File& cacheFile, const juce::String& key, std::vector<CachedSample>& out,

@@ -163,6 +163,11 @@ TEST_F(LibraryCacheTest, DamagedRecordFieldsAreRefused)
         { "rate 0", 56, bitsOfD(0.0), 8 }, { "rate 1e12", 56, bitsOfD(1e12), 8 },
         { "scale inf", 64, bitsOf(inf), 4 }, { "negative scale", 64, bitsOf(-1.0f), 4 },
         { "cents NaN", 68, bitsOf(std::numeric_limits<float>::quiet_NaN()), 4 },
+        { "cents beyond an octave", 68, bitsOf(1200.5f), 4 }, { "cents 1e30", 68, bitsOf(-1e30f), 4 },
+        { "note 128", 16, 128, 4 },        { "negative note", 16, -1, 4 },    { "note 2^31-1", 16, 0x7fffffff, 4 },
+        { "velLo 0", 20, 0, 4 },           { "velLo above velHi", 20, 101, 4 }, { "velHi 128", 24, 128, 4 },
+        { "velHi huge", 24, 0x7fffffff, 4 }, { "negative startOffset", 52, -1, 4 },
+        { "startOffset past frames", 52, 1001, 4 },
     };
     for (const auto& c : cases)
     {
