@@ -11,7 +11,11 @@ const std::atomic<float>& ParamValue::unresolvedCell() noexcept
 ParamValue ParamValue::resolve(juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     if (auto* c = tree.getRawParameterValue(id))
-        return ParamValue(c);
+    {
+        const auto* p = tree.getParameter(id);
+        const float fallback = p != nullptr ? p->convertFrom0to1(p->getDefaultValue()) : 0.0f;
+        return ParamValue(c, std::isfinite(fallback) ? fallback : 0.0f);
+    }
     jassertfalse;
     return {};
 }

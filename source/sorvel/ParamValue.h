@@ -1,7 +1,9 @@
 #pragma once
 // A parameter's value cell, found by identifier once while the instrument is built and then
-// read on the audio thread without any look-up. Also holds the instrument's two reading
-// rules, so every reader rounds and switches alike.
+// read on the audio thread without any look-up. A host may write a value that is not a number
+// (the framework stores it as given): the handle then reads the last finite value it saw, or the
+// parameter's default, so no such value reaches the engine or a stage. Also holds the
+// instrument's two reading rules, so every reader rounds and switches alike.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -26,6 +28,13 @@ class ParamValue
 {
 public:
     ParamValue() = default;
+    ParamValue(const ParamValue& other) noexcept : cell(other.cell), lastFinite(other.lastFinite.load(std::memory_order_relaxed)) {}
+    ParamValue& operator=(const ParamValue& other) noexcept
+    {
+        cell = other.cell;
+        lastFinite.store(other.lastFinite.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
 
     // Message thread, while building. An identifier the tree lacks is a fault of the layout;
     // the handle then reads 0 rather than crash the audio thread.
@@ -33,14 +42,22 @@ public:
 
     bool isResolved() const noexcept { return cell != &unresolvedCell(); }
 
-    float get() const noexcept { return cell->load(std::memory_order_relaxed); }
+    float get() const noexcept
+    {
+        const float v = cell->load(std::memory_order_relaxed);
+        if (!std::isfinite(v))
+            return lastFinite.load(std::memory_order_relaxed);
+        lastFinite.store(v, std::memory_order_relaxed);
+        return v;
+    }
     int32_t rounded() const noexcept { return roundedValue(get()); }
     bool on() const noexcept { return switchedOn(get()); }
 
 private:
-    explicit ParamValue(const std::atomic<float>* c) : cell(c) {}
+    ParamValue(const std::atomic<float>* c, float fallback) : cell(c), lastFinite(fallback) {}
     static const std::atomic<float>& unresolvedCell() noexcept;
 
     const std::atomic<float>* cell = &unresolvedCell();
+    mutable std::atomic<float> lastFinite { 0.0f }; // an atomic: a handle may be read from two threads
 };
 } // namespace qzsg

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace
@@ -380,4 +381,33 @@ TEST(ParamValue, UnknownIdentifierReadsZero)
     const qzsg::ParamValue missing;
     EXPECT_FALSE(missing.isResolved());
     EXPECT_EQ(missing.get(), 0.0f);
+}
+
+// A value that is not a number (a host's automation) reads as the last finite value the handle
+// saw, or the parameter's default before it saw any; a finite value reads again at once.
+TEST(ParamValue, ValuesThatAreNotNumbersReadAsTheLastFiniteOne)
+{
+    qztest::ParamTree t;
+    auto* cell = t.tree.getRawParameterValue("cutoff");
+    const auto* p = t.tree.getParameter("cutoff");
+    const float fallback = p->convertFrom0to1(p->getDefaultValue());
+    const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+    for (const float v : values)
+    {
+        SCOPED_TRACE(v);
+        const auto fresh = qzsg::ParamValue::resolve(t.tree, "cutoff");
+        cell->store(v);
+        EXPECT_EQ(fresh.get(), fallback);
+
+        cell->store(1234.0f);
+        const auto seen = qzsg::ParamValue::resolve(t.tree, "cutoff");
+        EXPECT_EQ(seen.get(), 1234.0f);
+        cell->store(v);
+        EXPECT_EQ(seen.get(), 1234.0f);
+        const auto copy = seen;
+        EXPECT_EQ(copy.get(), 1234.0f);
+        cell->store(900.0f);
+        EXPECT_EQ(seen.get(), 900.0f);
+    }
 }
