@@ -19,9 +19,14 @@ struct FxTime
     double beatsPerSample(double sampleRate) const noexcept { return limitedBpm() / 60.0 / sampleRate; }
 };
 
-// A seed for the stages that replace near-silent input by tiny noise: the C library's
-// rand() negated as an unsigned 32-bit value, drawn again while it is too small.
+// A seed for the stages that replace near-silent input by tiny noise: a 31-bit draw of the
+// project's generator negated as an unsigned 32-bit value, drawn again while it is too small.
+// Stages draw seeds when they reset, on the audio thread too, so this never takes a lock (the C
+// library's rand() does).
 uint32_t drawNoiseSeed() noexcept;
+
+// Starts the seeds' sequence again from a state, so a test can render a stage twice alike.
+void restartNoiseSeeds(uint32_t state) noexcept;
 
 inline void advanceSeed(uint32_t& seed) noexcept
 {

@@ -1,5 +1,7 @@
 #include "sorvel/fx/OutputStage.h"
 
+#include "sorvel/fx/FxCommon.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -50,15 +52,17 @@ void OutputStage::process(float* left, float* right, int n, const Settings& s, b
     {
         const float g = masterGain.getNextValue();
         const float c = limitCeiling.getNextValue();
-        float l = left[i] * g, r = right[i] * g;
+        // A sample that is not finite would leave the stage as NaN (width) or as a full-scale
+        // click (the limiter); it leaves as silence.
+        float l = sg::storable(left[i]) * g, r = sg::storable(right[i]) * g;
         if (widen)
         {
             const float m = (l + r) * 0.5f, side = (l - r) * 0.5f * w;
             l = m + side;
             r = m - side;
         }
-        l = limit(l, c);
-        r = limit(r, c);
+        l = sg::storable(limit(l, c)); // a gain or width that overflows ends as NaN at worst
+        r = sg::storable(limit(r, c));
         left[i] = l;
         right[i] = r;
         peakL = std::max(peakL, std::abs(l));

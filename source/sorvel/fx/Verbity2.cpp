@@ -57,6 +57,8 @@ inline __m128 mulInOrder(__m128 a, __m128 b) noexcept { return _mm_mul_ps(a, b);
 inline Lanes zeroBelow(Lanes v, double limit) noexcept { return _mm_andnot_pd(_mm_cmplt_pd(magnitude(v), splat(limit)), v); }
 // Zero where the value is not finite.
 inline Lanes finiteOrZero(Lanes v) noexcept { return _mm_and_pd(_mm_cmple_pd(magnitude(v), splat(1.79769313486231570815e308)), v); }
+// The value where the limit's magnitude is at most 1, else zero (NaN included).
+inline Lanes whereUnit(Lanes limit, Lanes v) noexcept { return _mm_and_pd(_mm_cmple_pd(magnitude(limit), splat(1.0)), v); }
 // The replacement where the magnitude is below the limit.
 inline Lanes replacedBelow(Lanes v, double limit, Lanes replacement) noexcept
 {
@@ -98,6 +100,10 @@ inline Lanes mulInOrder(Lanes a, Lanes b) noexcept { return mul(a, b); }
 inline double zeroBelow(double v, double limit) noexcept { return std::abs(v) < limit ? 0.0 : v; }
 inline Lanes zeroBelow(Lanes v, double limit) noexcept { return { zeroBelow(v.l, limit), zeroBelow(v.r, limit) }; }
 inline Lanes finiteOrZero(Lanes v) noexcept { return { sg::storable(v.l), sg::storable(v.r) }; }
+inline Lanes whereUnit(Lanes limit, Lanes v) noexcept
+{
+    return { std::abs(limit.l) <= 1.0 ? v.l : 0.0, std::abs(limit.r) <= 1.0 ? v.r : 0.0 };
+}
 inline Lanes replacedBelow(Lanes v, double limit, Lanes replacement) noexcept
 {
     return { std::abs(v.l) < limit ? replacement.l : v.l, std::abs(v.r) < limit ? replacement.r : v.r };
@@ -173,6 +179,16 @@ struct NetState
     Lanes feedback[rows], previous[rows];
 };
 
+// The feedback's soft saturation fb (1 - |fb|): it rises to 0.25 at |fb| = 0.5 and falls back
+// to 0 at |fb| = 1, but beyond that it grows with the square of fb and the network runs away
+// (loud input, or many voices, reach there). Beyond 1 it stays at 0, where the curve arrives,
+// so every value it takes lies within 0.25 of zero and the network stays bounded for any
+// finite input, while everything below that is as it always was.
+inline Lanes saturatedFeedback(Lanes fb) noexcept
+{
+    return whereUnit(fb, mulInOrder(sub(splat(1.0), magnitude(fb)), fb));
+}
+
 // One step of the network on this sample's input less its high-passed part; returns the
 // output before the interpolation between steps.
 template <typename Lines>
@@ -186,7 +202,7 @@ inline Lanes networkStep(NetState& net, const Lines& lines, Lanes u, Lanes k, La
         net.feedback[j] = addInOrder(mul(net.feedback[j], keep), mul(net.previous[j], k));
         net.previous[j] = net.feedback[j];
         const Lanes fb = mul(net.feedback[j], regen);
-        in[j] = add(mulInOrder(sub(splat(1.0), magnitude(fb)), fb), u);
+        in[j] = add(saturatedFeedback(fb), u);
     }
 #pragma GCC unroll 5
     for (int j = 0; j < rows; ++j)

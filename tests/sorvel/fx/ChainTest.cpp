@@ -377,7 +377,7 @@ TEST(EffectStages, TheReverbAndTheDelayGiveTheSameSamplesInBlocksOfAnyLength)
     {
         const double rate = c.rate;
         const auto render = [&](size_t piece) {
-            std::srand(17); // the reverb's noise seeds
+            sg::restartNoiseSeeds(17); // the reverb's noise seeds
             const auto stage = c.stage.make();
             Stereo x((size_t) rate);
             TestLoad(rate).fill(x.l.data(), x.r.data(), (int) x.size());

@@ -146,3 +146,45 @@ TEST(OutputStage, EmptyBlockClearsPeaksAndLeavesTheRing)
     EXPECT_EQ(o.stage->outPeak[0].load(), 0.0f);
     EXPECT_EQ(o.stage->outRingWrite.load(), 10);
 }
+
+// Samples that are not finite (from any stage before) leave as silence at every width, and the
+// finite samples around them pass as they would alone.
+TEST(OutputStage, SamplesThatAreNotFiniteLeaveAsSilence)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float l, r;
+    } bad[] = { { inf, 0.2f }, { -inf, inf }, { nan, nan }, { 0.2f, -inf }, { nan, 0.3f } };
+    for (const float width : { 0.0f, 1.0f, 2.0f })
+        for (const auto& b : bad)
+        {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", " << b.l << " / " << b.r);
+            qzsg::OutputStage::Settings s;
+            s.width = width;
+            Output clean(s), damaged(s);
+            Stereo in(64, 0.25f);
+            auto hit = in;
+            hit.l[10] = b.l;
+            hit.r[10] = b.r;
+            const auto expected = clean.run(in, s);
+            const auto out = damaged.run(hit, s);
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << "sample " << i;
+                if (i != 10)
+                {
+                    EXPECT_EQ(out.l[i], expected.l[i]);
+                    EXPECT_EQ(out.r[i], expected.r[i]);
+                }
+            }
+            const float finiteL = std::isfinite(b.l) ? b.l : 0.0f, finiteR = std::isfinite(b.r) ? b.r : 0.0f;
+            Output alone(s);
+            Stereo one(1);
+            one.l[0] = finiteL;
+            one.r[0] = finiteR;
+            const auto single = alone.run(one, s);
+            EXPECT_EQ(out.l[10], single.l[0]);
+            EXPECT_EQ(out.r[10], single.r[0]);
+        }
+}

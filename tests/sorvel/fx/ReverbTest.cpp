@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace fxtest;
 
@@ -230,4 +231,44 @@ TEST(Abyss, ShimmerAtItsThresholdChangesNothing)
     };
     EXPECT_EQ(run(0.001f).l, run(0.0f).l);
     EXPECT_NE(run(0.01f).l, run(0.0f).l);
+}
+
+// Loud held noise at the longest, fullest settings: the network's feedback once ran away from
+// about level 2 on, and a reset then cut the tail. Now it stays finite and bounded for ten
+// seconds at any level, and the tail still rings when the noise stops.
+TEST(Verbity2, LoudHeldNoiseStaysBoundedAndKeepsItsTail)
+{
+    const struct
+    {
+        float level;
+        double rate;
+    } cases[] = { { 3.0f, sr }, { 3.0f, 96000.0 }, { 100.0f, sr }, { 1e12f, 44100.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " at " << c.rate);
+        auto reverb = std::make_unique<aw::Verbity2>();
+        reverb->prepare(c.rate);
+        const auto s = reverbOn(1.0f, 1.0f, 1.0f);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        Stereo noise((size_t) (10.0 * c.rate));
+        for (size_t i = 0; i < noise.size(); ++i)
+        {
+            noise.l[i] = c.level * unit(random);
+            noise.r[i] = c.level * unit(random);
+        }
+        const auto dry = noise;
+        runBlocks(noise, 512, [&](float* l, float* r, int n, size_t) { reverb->process(l, r, n, s); });
+        float loudestWet = 0.0f;
+        for (size_t i = 0; i < noise.size(); ++i)
+        {
+            ASSERT_TRUE(std::isfinite(noise.l[i]) && std::isfinite(noise.r[i])) << "sample " << i;
+            loudestWet = std::max({ loudestWet, std::abs(noise.l[i] - dry.l[i]), std::abs(noise.r[i] - dry.r[i]) });
+        }
+        EXPECT_LT(loudestWet, 50.0f * c.level);
+
+        Stereo tail((size_t) (0.2 * c.rate));
+        reverb->process(tail.l.data(), tail.r.data(), (int) tail.size(), s);
+        EXPECT_GT(rms(tail.l, tail.size() / 2, tail.size()), 1e-3 * c.level) << "the tail was cut";
+    }
 }
