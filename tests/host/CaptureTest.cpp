@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 const juce::String middleDot = juce::String::fromUTF8("  \xc2\xb7  ");
@@ -17,6 +19,35 @@ juce::StringArray sampleNames(const sg::KeyMap& map)
     for (const auto& s : map.samples)
         names.add(s->name);
     return names;
+}
+
+// The frequency the Sorvel instrument plays a held note at, from the rising zero crossings of
+// its left channel once the attack is over.
+double playedPitch(QZSorvelProcessor& sorvel, int note)
+{
+    constexpr int block = 512;
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> buffer(2, block);
+    std::vector<float> left;
+    for (int b = 0; b < 60; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8) 100), 0);
+        buffer.clear();
+        sorvel.processBlock(buffer, midi);
+        left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+    }
+    int first = -1, last = -1, crossings = 0;
+    for (size_t i = (size_t) (0.2 * rate); i < left.size(); ++i)
+        if (left[i - 1] <= 0.0f && left[i] > 0.0f)
+        {
+            if (first < 0)
+                first = (int) i;
+            last = (int) i;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
 }
 
 // A short capture: one note, short hold and tail, so a test that is not about the notes is quick.
@@ -53,6 +84,9 @@ TEST(HostCapture, LoadingWithLiveOffCapturesTheInstrumentByItself)
     EXPECT_EQ(sampleNames(*map), expected);
     for (const auto& s : map->samples)
         EXPECT_GE(s->loopStart, 0) << s->name;
+
+    // a note the capture did not record plays from its neighbour at its own pitch
+    EXPECT_NEAR(playedPitch(*host.sorvel, 62), 440.0 * std::pow(2.0, (62 - 69) / 12.0), 3.0);
 
     // captured once: the timer does not start it again for the same sound
     qztest::pumpFor(200);
