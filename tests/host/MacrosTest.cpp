@@ -93,16 +93,20 @@ TEST(HostMacros, AHeldMacroLockSkipsTheBlockAndAnUnknownTargetEmptiesIt)
     EXPECT_EQ(host.findParam(QZDornaProcessor::kindHost, "macro1"), nullptr);
 }
 
-TEST(HostMacros, SorvelTargetsAreToldByTheTimerNotByTheAudioThread)
+TEST(HostMacros, ListenersAreToldByTheTimerNotByTheAudioThread)
 {
     QZDornaProcessor host;
     host.setTarget(2, 0, QZDornaProcessor::kindSorvel, "morph");
+    host.setTarget(2, 1, QZDornaProcessor::kindHost, "bGain");
     auto* morph = host.macros[2].targets[0].param;
+    auto* gain = host.macros[2].targets[1].param;
     ASSERT_NE(morph, nullptr);
+    ASSERT_NE(gain, nullptr);
     auto* mirror = host.forwards[(size_t) morph->getParameterIndex()];
-    CountingListener atInstrument, atMirror;
+    CountingListener atInstrument, atMirror, atHost;
     morph->addListener(&atInstrument);
     mirror->addListener(&atMirror);
+    gain->addListener(&atHost);
 
     setMacro(host, 2, 0.75f);
     {
@@ -111,19 +115,23 @@ TEST(HostMacros, SorvelTargetsAreToldByTheTimerNotByTheAudioThread)
         EXPECT_EQ(allocations.count(), 0);
     }
     EXPECT_NEAR(morph->getValue(), 0.75f, 1.0e-6f);
+    EXPECT_NEAR(gain->getValue(), 0.75f, 1.0e-6f);
     EXPECT_EQ(atInstrument.changes, 0);
     EXPECT_EQ(atMirror.changes, 0);
+    EXPECT_EQ(atHost.changes, 0);
     EXPECT_TRUE(host.macros[2].targets[0].dirty.load());
 
     host.notifyDirtyTargets();
     EXPECT_EQ(atInstrument.changes, 1);
     EXPECT_EQ(atMirror.changes, 1);
+    EXPECT_EQ(atHost.changes, 1);
     EXPECT_NEAR(host.sorvel->apvts.getRawParameterValue("morph")->load(), morph->getValue(), 1.0e-6f);
     host.notifyDirtyTargets(); // told once
     EXPECT_EQ(atInstrument.changes, 1);
 
     morph->removeListener(&atInstrument);
     mirror->removeListener(&atMirror);
+    gain->removeListener(&atHost);
 }
 
 TEST(HostMacros, InstrumentTargetWaitsForItsSlotLock)
