@@ -4,43 +4,13 @@
 #include "sorvel/SorvelProcessor.h"
 
 #include "sorvel/ParamWrites.h"
+#include "sorvel/SampleFolder.h"
 
 #include <map>
 #include <string>
 
 namespace
 {
-const juce::StringArray& sampleExtensions()
-{
-    static const juce::StringArray extensions { ".wav", ".aif", ".aiff", ".flac", ".mp3", ".ogg" };
-    return extensions;
-}
-
-// File names on the user's drives may carry any case; the extensions are matched without it.
-bool isSampleFile(const juce::File& f)
-{
-    return sampleExtensions().contains(f.getFileExtension().toLowerCase());
-}
-
-// A folder dropped by mistake (a whole drive) must not hold the message thread for long.
-constexpr int maxEntriesVisited = 100000;
-constexpr juce::uint32 maxSearchMs = 2000;
-
-void addFolder(const juce::File& folder, juce::Array<qzsg::UserFile>& list, int capacity)
-{
-    const auto started = juce::Time::getMillisecondCounter();
-    int visited = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
-                                                           juce::File::FollowSymlinks::noCycles))
-    {
-        if (list.size() >= capacity || ++visited > maxEntriesVisited
-            || juce::Time::getMillisecondCounter() - started > maxSearchMs)
-            return;
-        if (isSampleFile(entry.getFile()))
-            list.add({ entry.getFile().getFullPathName(), -1 });
-    }
-}
-
 bool hasSamples(const std::shared_ptr<sg::KeyMap>& map)
 {
     return map != nullptr && !map->samples.empty();
@@ -93,7 +63,7 @@ void QZSorvelProcessor::addUserFiles(int slot, const juce::Array<juce::File>& fi
         if (list.size() >= maxUserFiles)
             break;
         if (f.isDirectory())
-            addFolder(f, list, maxUserFiles);
+            qzsg::addSampleFolder(f, list, maxUserFiles);
         else
             list.add({ f.getFullPathName(), -1 });
     }

@@ -3,6 +3,7 @@
 #include "sorvel/FactoryPresets.h"
 #include "sorvel/ParamWrites.h"
 #include "sorvel/ParameterTable.h"
+#include "sorvel_editor/SorvelEditor.h"
 
 #include <algorithm>
 
@@ -56,7 +57,7 @@ void QZSorvelProcessor::prepareToPlay(double sr, int maximumBlockSize)
 
 juce::AudioProcessorEditor* QZSorvelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new QZSorvelEditor(*this);
 }
 
 bool QZSorvelProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

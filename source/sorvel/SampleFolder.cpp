@@ -1,0 +1,32 @@
+#include "sorvel/SampleFolder.h"
+
+namespace qzsg
+{
+namespace
+{
+constexpr int maxEntriesVisited = 100000;
+constexpr juce::uint32 maxSearchMs = 2000;
+} // namespace
+
+bool isSampleFile(const juce::File& f)
+{
+    static const juce::StringArray extensions { ".wav", ".aif", ".aiff", ".flac", ".mp3", ".ogg" };
+    return extensions.contains(f.getFileExtension().toLowerCase());
+}
+
+void addSampleFolder(const juce::File& folder, juce::Array<UserFile>& list, int capacity,
+                     const std::function<bool()>& shouldStop)
+{
+    const auto started = juce::Time::getMillisecondCounter();
+    int visited = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles,
+                                                           juce::File::FollowSymlinks::noCycles))
+    {
+        if (list.size() >= capacity || ++visited > maxEntriesVisited
+            || juce::Time::getMillisecondCounter() - started > maxSearchMs || (shouldStop && shouldStop()))
+            return;
+        if (isSampleFile(entry.getFile()))
+            list.add({ entry.getFile().getFullPathName(), -1 });
+    }
+}
+} // namespace qzsg

@@ -1,0 +1,33 @@
+#pragma once
+// The cell automaton's 16 x 8 grid as the engine plays it; a press toggles a cell and a drag
+// paints the pressed cell's new value across the cells it crosses.
+#include "sorvel/SorvelProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qzui
+{
+class CellGrid : public juce::Component
+{
+public:
+    static constexpr int columns = sg::Engine::kCellCols;
+    static constexpr int rows = 8;
+
+    explicit CellGrid(QZSorvelProcessor& processor);
+
+    void mouseDown(const juce::MouseEvent& e) override { toggleAt(e.position, true); }
+    void mouseDrag(const juce::MouseEvent& e) override { toggleAt(e.position, false); }
+    void paint(juce::Graphics& g) override;
+    void toggleAt(juce::Point<float> position, bool press);
+
+    // Hands a whole grid to the engine: all eight rows first, then the counter.
+    static void writeGrid(QZSorvelProcessor& processor, const uint16_t (&grid)[rows]);
+    static void clear(QZSorvelProcessor& processor);
+    static void randomise(QZSorvelProcessor& processor);
+
+    juce::Colour accent;
+    QZSorvelProcessor& processor;
+    bool paintOn = true;
+    int lastCol = -1, lastRow = -1;
+};
+} // namespace qzui

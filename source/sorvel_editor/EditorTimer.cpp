@@ -1,0 +1,161 @@
+// The editor's 33 ms timer: keyboard lights, held peaks, the preset box, learn marks, the status
+// cards, the mode panels, and the shown page's views (spectrum, sampler follow-up).
+#include "sorvel_editor/SorvelEditor.h"
+
+#include <cmath>
+
+using namespace qzui;
+
+namespace
+{
+float finiteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+} // namespace
+
+void QZSorvelEditor::timerCallback()
+{
+    if (shownPage == 3)
+        generatorView.repaint();
+    followKeyboard();
+    followPeaks();
+    followPresetBox();
+    ++tickCount;
+    followLearn();
+    back.repaint(juce::Rectangle<int>(996, 24, 434, 56).getIntersection(back.getLocalBounds()));
+    if (tickCount % 4 == 0)
+        refreshVisibility();
+    switch (shownPage)
+    {
+        case 4: cellGrid->repaint(); break;
+        case 2:
+            envGraph->repaint();
+            if (tickCount % 2 == 0)
+            {
+                filterGraph->updateSpectrum(instrument.outRing, QZSorvelProcessor::ringSize,
+                                            (juce::uint32) instrument.outRingWrite.load(std::memory_order_acquire));
+                filterGraph->repaint();
+            }
+            break;
+        case 1: followSampler(); break;
+        default: break;
+    }
+}
+
+void QZSorvelEditor::followKeyboard()
+{
+    std::array<bool, 128> lit {};
+    for (int n = keyboard->lowNote; n <= keyboard->highNote; ++n)
+        lit[(size_t) n] = instrument.keyboardState.isNoteOnForChannels(0xffff, n);
+    if (lit != keyboard->held)
+    {
+        keyboard->held = lit;
+        keyboard->repaint();
+    }
+}
+
+void QZSorvelEditor::followPeaks()
+{
+    for (int ch = 0; ch < 2; ++ch)
+        heldPeak[ch] = std::max(heldPeak[ch] * 0.85f, finiteOrZero(instrument.outPeak[ch].load()));
+}
+
+void QZSorvelEditor::followPresetBox()
+{
+    const auto& name = instrument.presetName;
+    if (name.isNotEmpty())
+    {
+        if (name != presetBox.getText())
+        {
+            presetBox.setText(name, juce::dontSendNotification);
+            lastProgram = -2;
+        }
+        return;
+    }
+    const int program = instrument.getCurrentProgram();
+    if (program != lastProgram)
+    {
+        lastProgram = program;
+        presetBox.setSelectedId(program + 1, juce::dontSendNotification);
+    }
+}
+
+void QZSorvelEditor::followLearn()
+{
+    const int b = (tickCount / 8) & 1;
+    const int counter = instrument.learnCounter.load();
+    const bool changed = counter != lastLearnCounter;
+    const auto follow = [&](auto* widget) {
+        if (changed)
+        {
+            widget->blink = 1 - b;
+            widget->repaint();
+        }
+        else if ((int) widget->blink == b && widget->link.isLearning && widget->link.isLearning())
+        {
+            widget->blink = 1 - b;
+            widget->repaint();
+        }
+    };
+    for (auto* k : knobs)
+        follow(k);
+    for (auto* t : toggles)
+        follow(t);
+    for (auto* s : segs)
+        follow(s);
+    lastLearnCounter = counter;
+}
+
+void QZSorvelEditor::showSample(sg::SamplePtr sample, bool followList)
+{
+    waveView->sample = sample;
+    zoneStrip->sample = sample;
+    if (followList && sample != nullptr)
+    {
+        sampleList->follow(sample);
+        sampleList->repaint();
+    }
+}
+
+void QZSorvelEditor::followSampler()
+{
+    const int changes = instrument.libraryChanges.load();
+    if (changes != lastLibraryChanges)
+    {
+        lastLibraryChanges = changes;
+        setEditSlot(editSlot);
+    }
+    const sg::Sample* started = (editSlot == 0 ? instrument.engine.lastSampleA : instrument.engine.lastSampleB).load();
+    if (started != lastPlayed[editSlot])
+    {
+        lastPlayed[editSlot] = started;
+        if (auto found = findInSlotMap(started))
+            showSample(found, true);
+    }
+    if (waveView->sample != nullptr && findInSlotMap(waveView->sample.get()) == nullptr)
+    {
+        showSample(nullptr, false);
+        sampleList->selected = nullptr;
+    }
+    waveView->repaint();
+    zoneStrip->repaint();
+    if (tickCount % 8 == 0)
+        sampleList->repaint();
+    updateStatusLine();
+}
+
+void QZSorvelEditor::updateStatusLine()
+{
+    juce::String status;
+    const auto& loader = *instrument.userLoaders[(size_t) editSlot];
+    if (loader.isThreadRunning())
+        status = "Carico i campioni... " + juce::String(juce::roundToInt(100.0f * finiteOrZero(loader.progress.load()))) + "%";
+    else if (const auto& map = instrument.slotMaps[(size_t) editSlot])
+        status = juce::String((int) map->samples.size()) + " campioni tuoi nello slot " + (editSlot == 0 ? "A" : "B");
+    if (statusLine->text != status)
+    {
+        statusLine->text = status;
+        statusLine->repaint();
+    }
+}

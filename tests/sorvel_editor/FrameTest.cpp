@@ -1,0 +1,149 @@
+// The editor as it opens, its pages, edited slot, effect selection and visibility groups, and
+// files dropped on it through the window.
+#include "EditorFixture.h"
+
+#include "support/OnScreen.h"
+
+using namespace qzsetest;
+
+namespace
+{
+juce::Colour rgb(juce::uint32 v)
+{
+    return juce::Colour(0xff000000u | v);
+}
+} // namespace
+
+TEST_F(EditorTest, OpensOnTheSamplerPageWithItsHeader)
+{
+    EXPECT_EQ(editor->shownPage, 1);
+    EXPECT_EQ(editor->editSlot, 0);
+    EXPECT_EQ(editor->selectedFx, 0);
+    tick();
+    const auto image = render();
+    screenshot("opening");
+
+    // The selected tab's bar, and the seven colour bars under the title.
+    EXPECT_PRED3(qztest::colourNear, image.getPixelAt(363, 144), rgb(0xEE8A3C), 6) << qztest::argb(image.getPixelAt(363, 144));
+    const juce::uint32 bars[7] { 0xE0503F, 0xEE8A3C, 0xF0BF4C, 0x8CBF5C, 0x4CB0B6, 0x5A9BE0, 0xC070A0 };
+    for (int i = 0; i < 7; ++i)
+        EXPECT_PRED3(qztest::colourNear, image.getPixelAt(299 + 22 * i, 84), rgb(bars[i]), 2) << "bar " << i;
+
+    EXPECT_EQ(qzui::SampleList::emptyText(0), "Nessun campione: AGGIUNGI FILE carica i tuoi (o scegli Pianoforte).");
+    EXPECT_EQ(QZSorvelEditor::Back::tempoText(instrument.hostBpm.load()), "120.0");
+    EXPECT_EQ(QZSorvelEditor::Back::transportText(instrument.hostPlaying.load()), "BPM  DAW FERMA");
+    EXPECT_EQ(QZSorvelEditor::Back::voicesText(instrument.activeVoices.load()), "voci 0");
+    const juce::ScopedLock lock(instrument.libraryHolder->lock);
+    EXPECT_EQ(instrument.libraryHolder->status, "Suoni dagli strumenti A e B di QZ-Dorna");
+}
+
+TEST_F(EditorTest, PagesEffectsAndSlotsAreLimitedToTheirRange)
+{
+    const struct { int asked, page; } pages[] { { -3, 0 }, { 9, 5 }, { 2, 2 } };
+    for (const auto& c : pages)
+    {
+        editor->showPage(c.asked);
+        EXPECT_EQ(editor->shownPage, c.page);
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(editor->pages[(size_t) i].isVisible(), i == c.page);
+            EXPECT_EQ(editor->tabs[(size_t) i].getToggleState(), i == c.page);
+        }
+    }
+    const struct { int asked, tile; } tiles[] { { 12, 8 }, { -1, 0 }, { 5, 5 } };
+    for (const auto& c : tiles)
+    {
+        editor->selectFx(c.asked);
+        EXPECT_EQ(editor->selectedFx, c.tile);
+        for (int k = 0; k < 9; ++k)
+            EXPECT_EQ(editor->fxTiles[(size_t) k]->selected, k == c.tile);
+    }
+    const struct { int asked, slot; } slots[] { { 7, 1 }, { -2, 0 } };
+    for (const auto& c : slots)
+    {
+        editor->setEditSlot(c.asked);
+        EXPECT_EQ(editor->editSlot, c.slot);
+        EXPECT_EQ(editor->slotPills[0]->on, c.slot == 0);
+        EXPECT_EQ(editor->slotPills[1]->on, c.slot == 1);
+    }
+}
+
+TEST_F(EditorTest, SlotGroupsShowTheEditedSlotAndItsReadingMode)
+{
+    auto* tuned = widgetOn<qzui::Toggle>(1, "tuned");
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_TRUE(tuned->isVisible());
+    editor->setEditSlot(1);
+    EXPECT_FALSE(tuned->isVisible());
+
+    // The mode panel follows "bMode" however it changes, within four ticks.
+    auto* slices = widgetOn<qzui::Knob>(1, "slN");
+    auto* bMode = instrument.apvts.getParameter("bMode");
+    bMode->setValueNotifyingHost(bMode->convertTo0to1(3.0f));
+    tick(4);
+    ASSERT_NE(slices, nullptr);
+    int shownSliceKnobs = 0;
+    for (auto* c : editor->pages[1].getChildren())
+        if (c->getComponentID() == "slN" && c->isVisible())
+            ++shownSliceKnobs;
+    EXPECT_EQ(shownSliceKnobs, 1) << "only slot B's SLICE panel shows";
+    for (auto* c : editor->modeGroups[1][0])
+        EXPECT_FALSE(c->isVisible());
+    EXPECT_FALSE(editor->removeMinePill->isVisible()) << "slot B has no map";
+}
+
+namespace
+{
+// A sine written by the framework's WAV writer.
+void writeWav(const juce::File& file, double frequency, double seconds = 0.3)
+{
+    file.getParentDirectory().createDirectory();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(new juce::FileOutputStream(file), 48000.0, 1, 16, {}, 0));
+    ASSERT_NE(writer, nullptr);
+    juce::AudioBuffer<float> buffer(1, (int) (48000 * seconds));
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample(0, i, 0.5f * (float) std::sin(juce::MathConstants<double>::twoPi * frequency * i / 48000.0));
+    writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+}
+} // namespace
+
+TEST_F(EditorTest, DroppedFilesAndFoldersLoadIntoTheEditedSlotAndPlay)
+{
+    const auto folder = home.home().getChildFile("drop");
+    writeWav(folder.getChildFile("DO4.wav"), 261.63);
+    writeWav(folder.getChildFile("deep/LA4.wav"), 440.0);
+    folder.getChildFile("deep/notes.txt").replaceWithText("not a sample");
+    // A link back up the tree must not make the search go round.
+    folder.getChildFile("deep/loop").createSymbolicLink(folder, true);
+    writeWav(home.home().getChildFile("single/SOL4.wav"), 392.0);
+
+    editor->showPage(3);
+    qztest::OnScreen window(*editor, 1440, 900);
+    juce::ComponentPeer::DragInfo drop;
+    drop.files = { folder.getFullPathName(), home.home().getChildFile("single/SOL4.wav").getFullPathName() };
+    drop.position = { 700, 400 };
+    window.peer().handleDragMove(drop);
+    EXPECT_TRUE(window.peer().handleDragDrop(drop));
+    ASSERT_TRUE(qztest::pumpUntil([this] { return instrument.slotMaps[0] != nullptr; }, 10000));
+    EXPECT_EQ(editor->shownPage, 1);
+
+    const auto& map = *instrument.slotMaps[0];
+    ASSERT_EQ(map.samples.size(), 3u);
+    std::vector<int> roots;
+    for (const auto& s : map.samples)
+        roots.push_back(s->note);
+    EXPECT_EQ(roots, (std::vector<int> { 60, 67, 69 }));
+    EXPECT_EQ(instrument.apvts.getRawParameterValue("srcA")->load(), 1.0f);
+
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> buffer(2, 512);
+    buffer.clear();
+    instrument.processBlock(buffer, midi);
+    juce::MidiBuffer none;
+    for (int i = 0; i < 4; ++i)
+        instrument.processBlock(buffer, none);
+    EXPECT_GT(buffer.getMagnitude(0, 512), 0.001f);
+}
