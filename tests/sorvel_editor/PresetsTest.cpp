@@ -1,6 +1,7 @@
 // User presets written and read through the header, program stepping, and the dice with its undo.
 #include "EditorFixture.h"
 
+#include "support/BoxProbe.h"
 #include "support/MenuProbe.h"
 #include "support/Mouse.h"
 #include "support/OnScreen.h"
@@ -64,6 +65,26 @@ TEST_F(EditorTest, SavedPresetHasTheFileFormatAndRestoresTheSameState)
     freshEditor.loadPresetFile(file);
     EXPECT_EQ(fresh.presetName, "Mio preset");
     EXPECT_EQ(differing(paramValues(*root), paramValues(*fresh.apvts.copyState().createXml())), 0);
+}
+
+TEST_F(EditorTest, SalvaAsksForANameAndSavesUnderIt)
+{
+    qztest::OnScreen window(*editor, 1440, 900);
+    qztest::Mouse(*editor).click(690, 80);
+    ASSERT_TRUE(qztest::waitForBox("Salva il preset"));
+    EXPECT_EQ(qztest::boxButtons("Salva il preset"), juce::StringArray({ "Salva", "Annulla" }));
+    EXPECT_EQ(qztest::openBox()->getTextEditorContents("name"), "Mio preset");
+    ASSERT_TRUE(qztest::pressBoxButton("Salva il preset", "Salva"));
+    EXPECT_TRUE(QZSorvelEditor::presetFolder().getChildFile("Mio preset.qzsorvel").existsAsFile());
+    tick();
+    EXPECT_EQ(editor->presetBox.getText(), "Mio preset");
+
+    // Cancelling saves nothing.
+    qztest::Mouse(*editor).click(690, 80);
+    ASSERT_TRUE(qztest::waitForBox("Salva il preset"));
+    qztest::openBox()->getTextEditor("name")->setText("Altro");
+    ASSERT_TRUE(qztest::pressBoxButton("Salva il preset", "Annulla"));
+    EXPECT_EQ(QZSorvelEditor::listPresetFiles().size(), 1);
 }
 
 TEST_F(EditorTest, TheBoxLoadsTheFileItShowsEvenWhenTheFolderChanged)
