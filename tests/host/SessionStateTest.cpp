@@ -4,6 +4,7 @@
 // restored is not loaded again at the next start.
 #include "ControlSupport.h"
 #include "host/RestoreGuard.h"
+#include "platform/SafeXml.h"
 #include "support/FixtureState.h"
 #include "support/MessageLoop.h"
 
@@ -447,4 +448,23 @@ TEST(HostSession, APluginThatCrashesItsRestoreIsBlacklistedAtTheNextStart)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getChildByName("A")->getStringAttribute("desc"), descText);
     EXPECT_EQ(saved->getChildByName("A")->getStringAttribute("state"), "0.");
+}
+
+TEST(HostSession, ALaneStillLoadingSavesWhatIsBeingLoaded)
+{
+    QZDornaProcessor host;
+    hostctl::setPlain(host.apvts, "bLive", 1.0f);
+    juce::MemoryBlock state("plug-in state", 13);
+    host.loadSlot(1, hostctl::synthDescription(), state);
+    ASSERT_TRUE(host.slots[1].loading);
+    auto saved = xmlOf(saveOf(host));
+    auto* lane = saved->getChildByName("B");
+    auto d = qzd::parseXmlSafely(lane->getStringAttribute("desc"));
+    ASSERT_NE(d, nullptr);
+    juce::PluginDescription described;
+    ASSERT_TRUE(described.loadFromXml(*d));
+    EXPECT_EQ(described.fileOrIdentifier, hostctl::synthDescription().fileOrIdentifier);
+    EXPECT_EQ(lane->getStringAttribute("state"), state.toBase64Encoding());
+    EXPECT_EQ(saved->getChildByName("A")->getNumAttributes(), 0);
+    qztest::pumpUntil([&] { return !host.slots[1].loading; }, 20000);
 }
