@@ -1,7 +1,5 @@
-// The host's window; the framework's generic parameter editor stands in for the host editor.
+// The host's window.
 #include "host/QZDornaProcessor.h"
+#include "host_editor/QZDornaEditor.h"
 
-juce::AudioProcessorEditor* QZDornaProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor(*this);
-}
+juce::AudioProcessorEditor* QZDornaProcessor::createEditor() { return new QZDornaEditor(*this); }

@@ -1,0 +1,79 @@
+// The equaliser analysis the mix page's "ANALIZZA" pill starts: a menu of three characters, about four seconds
+// of listening driven by the editor's timer, then proposals written into the free bands.
+#include "host_editor/QZDornaEditor.h"
+
+#include "host/QZDornaProcessor.h"
+#include "host_editor/ProposalWriting.h"
+#include "host_editor/Utf8.h"
+
+void QZDornaEditor::analyseClicked()
+{
+    if (analysisRunning)
+    {
+        analysisRunning = false;
+        analysis.cancel();
+        eqGraph->message = {};
+        analyseButton->lit = false;
+        analyseButton->repaint();
+        eqGraph->repaint();
+        return;
+    }
+    juce::PopupMenu menu;
+    menu.addSectionHeader(qzd::utf8("Ascolta 4 secondi il suono prima dell'EQ e propone le bande (come QZ-Brimfold EQ)"));
+    menu.addItem(1, "Naturale");
+    menu.addItem(2, "Brillante");
+    menu.addItem(3, "Caldo");
+    juce::Component::SafePointer<QZDornaEditor> safe(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(analyseButton.get()), [safe](int r) {
+        if (safe == nullptr || r <= 0)
+            return;
+        safe->analysis.start(safe->eqGraph->eqIndex, r - 1);
+        safe->analysisRunning = true;
+        safe->analyseButton->lit = true;
+        safe->analyseButton->repaint();
+        safe->eqGraph->message = qzd::SpectrumListening::waitingText();
+        safe->eqGraph->repaint();
+    });
+}
+
+void QZDornaEditor::tickAnalysis()
+{
+    const int eq = juce::jlimit(0, 2, analysis.analysisEq);
+    const auto& ring = processor.analysisRing[(size_t) eq];
+    const auto step = analysis.tick(ring.data, ring.write.load(std::memory_order_acquire));
+    if (step.hasMessage)
+    {
+        eqGraph->message = step.message;
+        eqGraph->repaint();
+    }
+    if (step.finished)
+    {
+        analysisRunning = false;
+        analyseButton->lit = false;
+        analyseButton->repaint();
+        finishAnalysis();
+    }
+}
+
+void QZDornaEditor::finishAnalysis()
+{
+    const int eq = juce::jlimit(0, 2, analysis.analysisEq);
+    qzd::ProposalParams params { [this, eq](int band, const char* suffix) {
+                                    return processor.apvts.getParameter(qzd::bandId(eq, band, suffix));
+                                },
+                                 processor.apvts.getParameter((eq == 0 ? "a" : eq == 1 ? "b" : "m") + juce::String("eqOn")) };
+    const auto out = qzd::writeProposals(analysis.analysisSum, processor.sampleRate, analysis.analysisTarget, params);
+    eqGraph->message = out.message;
+    eqGraph->repaint();
+    if (out.clearLater)
+    {
+        juce::Component::SafePointer<qzd::EQGraph> graph(eqGraph.get());
+        juce::Timer::callAfterDelay(4000, [graph] {
+            if (graph != nullptr)
+            {
+                graph->message = {};
+                graph->repaint();
+            }
+        });
+    }
+}
