@@ -3,6 +3,7 @@
 // slots and capturers, the built-in Sorvel instrument with its mirrored parameters, the three
 // equalisers, the macros, the audio path's buffers and the small state the host editor reads.
 #include "eq/EqEngine.h"
+#include "host/AudioPath.h"
 #include "host/ForwardParam.h"
 #include "host/HostParameters.h"
 #include "host/LiveGrains.h"
@@ -263,6 +264,7 @@ public:
     std::atomic<int> midiDelaySamples { 0 };
     qzd::LiveGrains liveGrains;
     qzd::MidiDelay midiDelay;
+    qzd::AudioPathState pathState; // what a block carries to the next (the audio path's own)
     std::array<qzd::Capturer, numLanes> capturers;
     // Written on the message thread, read by the audio thread: atomics so the read is defined.
     std::atomic<bool> captured[numLanes] { { false }, { false } };

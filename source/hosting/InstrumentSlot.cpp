@@ -25,7 +25,16 @@ void negotiateBuses(juce::AudioPluginInstance& p)
     auto fallback = p.getBusesLayout();
     if (!fallback.outputBuses.isEmpty())
         fallback.outputBuses.getReference(0) = juce::AudioChannelSet::stereo();
-    p.setBusesLayout(fallback);
+    if (p.checkBusesLayoutSupported(fallback))
+        p.setBusesLayout(fallback);
+}
+
+// Channels the audio path hands an instance: never fewer than 16, and all it has.
+int scratchChannelsFor(const juce::AudioPluginInstance* p)
+{
+    if (p == nullptr)
+        return 16;
+    return std::max({ 16, p->getTotalNumInputChannels(), p->getTotalNumOutputChannels() });
 }
 } // namespace
 
@@ -86,6 +95,10 @@ void InstrumentSlot::swapIn(std::unique_ptr<juce::AudioPluginInstance> next, con
         old = std::move(instance);
         instance = std::move(next);
         desc = d;
+        // The audio path never grows the scratch: a wider instance gets its room here.
+        const int channels = scratchChannelsFor(instance.get());
+        if (scratch.getNumSamples() > 0 && scratch.getNumChannels() < channels)
+            scratch.setSize(channels, scratch.getNumSamples(), false, false, true);
         lastTouched.store(-1);
         if (onSwap)
             onSwap();
@@ -199,7 +212,7 @@ void InstrumentSlot::prepare(double rate, int n)
         instance->setRateAndBufferSizeDetails(rate, frames);
         instance->prepareToPlay(rate, frames);
     }
-    scratch.setSize(16, frames, false, false, true);
+    scratch.setSize(scratchChannelsFor(instance.get()), frames, false, false, true);
 }
 
 void InstrumentSlot::release()

@@ -1,0 +1,79 @@
+#pragma once
+// The steps of the host's block processing, as functions over the processor's members, and the
+// little state a block hands to the next that the processor's own member list does not hold.
+#include "eq/Band.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+class QZDornaProcessor;
+
+namespace qzd
+{
+// What one block carries to the next, reserved at construction so the audio thread never grows it.
+struct AudioPathState
+{
+    static constexpr int carryEvents = 2048;
+    static constexpr int carryBytes = 16; // longer messages are not carried
+    static constexpr int chunkBytes = 1 << 16;
+
+    AudioPathState();
+
+    // Routed MIDI of a lane whose instrument could not be reached, delivered first next time.
+    juce::MidiBuffer carry[2];
+    int carryCount[2] {};
+    // The carried MIDI followed by the block's own, as handed to the instrument.
+    juce::MidiBuffer renderMidi;
+    // One piece of a block longer than the prepared size.
+    juce::MidiBuffer chunkMidi;
+    // Each equaliser's last record without a non-finite value.
+    qeq::Settings lastFiniteEq[3];
+    // Blocks in which a lane's instrument produced a non-finite sample (scrubbed to 0).
+    std::atomic<int> nonFiniteBlocks[2] { { 0 }, { 0 } };
+};
+
+namespace audio
+{
+// The lane settings of one block, read once from the cached parameters.
+struct LaneFlags
+{
+    bool on[2] {}, live[2] {}, audible[2] {}, phase[2] {}, feeds[2] {};
+    int low[2] {}, high[2] {}, transpose[2] {};
+    float gainDb[2] {}, pan[2] {};
+};
+
+LaneFlags readLaneFlags(const QZDornaProcessor& p) noexcept;
+
+// dB to a linear gain; -59.9 dB and below is silence.
+float gainOf(float db) noexcept;
+
+// Routing of the block's MIDI to the lanes and the Sorvel instrument's feed; `midi` ends empty.
+void routeMidi(QZDornaProcessor& p, juce::MidiBuffer& midi, int n, const LaneFlags& f) noexcept;
+
+// The first block in which a lane that played live no longer does: note-offs for what it holds.
+void releaseLane(QZDornaProcessor& p, int lane) noexcept;
+
+// The lane loop for one lane; true when the lane's output in buffers[lane] is to be heard.
+// The caller holds the slot's lock when `locked`.
+bool runLane(QZDornaProcessor& p, int lane, bool locked, int n, const LaneFlags& f) noexcept;
+
+// Latency alignment of a rendered lane.
+void delayLane(QZDornaProcessor& p, int lane, int n) noexcept;
+
+// Level, pan, phase, equaliser, rings and meter of a lane.
+void levelLane(QZDornaProcessor& p, int lane, int n, bool rendered, const LaneFlags& f) noexcept;
+
+// The two lanes into buffers[0], balanced by the Sorvel instrument's morph when both sound.
+void mixLive(QZDornaProcessor& p, int n, const bool rendered[2]) noexcept;
+
+// The Sorvel instrument's block: source flags, lane gains, delayed MIDI, live input, render.
+void renderSorvel(QZDornaProcessor& p, int n, bool anyRendered, const LaneFlags& f) noexcept;
+
+// The master equaliser, gain and meter, then the output channels from `offset`.
+void finishMaster(QZDornaProcessor& p, juce::AudioBuffer<float>& out, int offset, int n) noexcept;
+
+// An equaliser's settings with every non-finite value replaced by the last finite one.
+const qeq::Settings& finiteEqSettings(QZDornaProcessor& p, int eq) noexcept;
+} // namespace audio
+} // namespace qzd
