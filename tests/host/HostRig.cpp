@@ -1,33 +1,17 @@
 #include "HostRig.h"
 
+#include "ControlSupport.h"
+
 #include "support/FixtureState.h"
 #include "support/MessageLoop.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace qzhost
 {
 namespace
 {
-// The host's catalogue reads and writes the data folder under HOME: the tests get their own.
-std::string makeHome()
-{
-    std::string pattern = "/tmp/qz-host-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    setenv("HOME", pattern.c_str(), 1);
-    return pattern;
-}
-
-const std::string homePath = makeHome();
-
-struct RemoveHomeAtExit
-{
-    ~RemoveHomeAtExit() { juce::File(homePath).deleteRecursively(); }
-} removeHomeAtExit;
-
 juce::File bundleOf(const char* sharedObjectPath)
 {
     return juce::File(sharedObjectPath).getParentDirectory().getParentDirectory().getParentDirectory();
@@ -73,7 +57,7 @@ std::shared_ptr<sg::KeyMap> toneMap(double sampleRate, int seconds)
 
 HostRig::HostRig(double sampleRate, int blockSize) : rate(sampleRate), size(blockSize)
 {
-    (void) homePath;
+    (void) hostctl::home(); // the suite's private home folder holds the host's data folder
     processor = std::make_unique<QZDornaProcessor>();
     prepare(sampleRate, blockSize);
 }
@@ -94,13 +78,18 @@ void HostRig::prepare(double sampleRate, int blockSize)
 
 bool HostRig::load(int lane, const juce::File& bundle)
 {
+    // A lane that does not play live captures a newly loaded instrument by itself: these tests
+    // play the instrument, so the lane is live from the start.
+    set(lane == 0 ? "aLive" : "bLive", 1.0f);
     bool done = false, ok = false;
     processor->slots[(size_t) lane].load(describe(bundle), {}, [&](bool good, const juce::String&) {
         ok = good;
         done = true;
     });
     qztest::pumpUntil([&] { return done; }, 20000);
+    qztest::pumpFor(50);
     processor->alignLatency();
+    ok = ok && !processor->capturers[(size_t) lane].isThreadRunning();
     return ok;
 }
 

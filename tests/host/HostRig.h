@@ -21,7 +21,8 @@ public:
     explicit HostRig(double sampleRate = 48000.0, int blockSize = 512);
     ~HostRig();
 
-    // Loads a fixture into a lane (message loop pumped until it is in) and realigns latency.
+    // Loads a fixture into a lane, which is switched to live play first (message loop pumped
+    // until the instrument is in), and realigns latency.
     bool load(int lane, const juce::File& bundle);
     void prepare(double sampleRate, int blockSize);
 
