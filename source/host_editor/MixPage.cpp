@@ -6,6 +6,8 @@
 #include "host_editor/Utf8.h"
 #include "widgets/Palette.h"
 
+#include <cmath>
+
 namespace
 {
 juce::Colour eqColour(int e) { return e == 0 ? qzui::col::rosso : e == 1 ? qzui::col::blu : qzui::col::corteccia; }
@@ -199,7 +201,8 @@ void QZDornaEditor::applyBandEnabling()
 {
     const int e = juce::jlimit(0, 2, eqGraph->eqIndex);
     auto setAlpha = [](juce::Component* c, float a) {
-        if (c != nullptr && c->getAlpha() != a)
+        // The component keeps its opacity in 8 bits, so 0.3 reads back as 77 / 255.
+        if (c != nullptr && std::abs(c->getAlpha() - a) > 0.01f)
             c->setAlpha(a);
     };
     for (int b = 0; b < 8; ++b)

@@ -30,33 +30,59 @@ TEST(HostPluginBrowser, EmptyCatalogueOffersAScan)
     EXPECT_FALSE(fx.processor->catalog->isThreadRunning());
 }
 
-TEST(HostPluginBrowser, AScanFindsTheFixtureAndADoubleClickLoadsIt)
+TEST(HostPluginBrowser, AScannedInstrumentIsLoadedCapturedAndComesBackWithTheSession)
 {
     qzedtest::clearHome();
     qzedtest::installSynthFixture();
     EditorFixture fx;
+    // A short capture: one note, briefly held.
+    fx.set("aCapLo", 60.0f);
+    fx.set("aCapHi", 60.0f);
+    fx.set("aCapHold", 0.3f);
+    fx.set("aCapTail", 0.1f);
     fx.editor->tabs[2]->onClick();
     auto& browser = *fx.editor->browsers[0];
     browser.scanButton.onClick();
     ASSERT_TRUE(qzedtest::pressBoxButton("Cercare gli strumenti VST3?", "CERCA"));
     ASSERT_TRUE(qztest::pumpUntil([&] { return !fx.processor->catalog->isThreadRunning() && browser.getNumRows() > 0; },
                                   60000));
-    qztest::OnScreen screen(*fx.editor, 1440, 964, 0, 0);
-    browser.list.selectRow(0);
+    EXPECT_TRUE(browser.countText().startsWith(juce::String(browser.getNumRows()) + " di "));
 
-    browser.listBoxItemDoubleClicked(0, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {},
-                                                         {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &browser, &browser,
-                                                         juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
-    EXPECT_TRUE(fx.editor->browsers[0]->getNumRows() > 0);
-    if (!fx.processor->slots[0].loading && fx.processor->slots[0].instance == nullptr)
-        GTEST_SKIP() << "the lanes do not load instruments yet";
+    qztest::OnScreen screen(*fx.editor, 1440, 964, 0, 0);
+    qztest::Mouse(browser.list).doubleClick(100.0f, 15.0f);
+    ASSERT_TRUE(fx.processor->slots[0].loading || fx.processor->slots[0].instance != nullptr);
+    const auto name = fx.processor->slots[0].pendingDesc.name;
     ASSERT_TRUE(qztest::pumpUntil([&] { return fx.processor->slots[0].instance != nullptr; }, 20000));
+    // A newly loaded instrument captures itself; wait for that before capturing by hand.
+    ASSERT_TRUE(qztest::pumpUntil([&] { return !fx.processor->capturers[0].isThreadRunning(); }, 30000));
     fx.tick(8);
+    EXPECT_EQ(fx.editor->pages[0].cards[0].title, qzd::utf8("A  ·  ") + name.toUpperCase());
     EXPECT_TRUE(fx.editor->openButtons[0]->isEnabled());
-    EXPECT_TRUE(fx.editor->pageCaptureButtons[0]->isEnabled());
-    fx.render("instrument-a-loaded");
+    ASSERT_TRUE(fx.editor->pageCaptureButtons[0]->isEnabled());
+
+    fx.editor->pageCaptureButtons[0]->onClick();
+    ASSERT_TRUE(qztest::pumpUntil([&] { return !fx.processor->capturers[0].isThreadRunning(); }, 30000));
+    qztest::pumpUntil([&] { return fx.processor->captured[0].load(); }, 5000);
+    fx.tick(8);
+    EXPECT_TRUE(fx.processor->captured[0].load()) << fx.processor->captureStatus[0];
+    EXPECT_EQ(fx.editor->pageCaptureButtons[0]->text, "RICATTURA");
+    EXPECT_TRUE(fx.editor->captureInfo[0].getText().startsWith("Catturato")) << fx.editor->captureInfo[0].getText();
+    fx.render("instrument-a-captured");
+
     fx.editor->openButtons[0]->onClick();
     EXPECT_NE(fx.processor->slots[0].window, nullptr) << "the instrument's own window opens from the page";
+
+    // The session as the shell saves it at quit, restored in a fresh processor: the editor shows the lane again.
+    juce::MemoryBlock session;
+    fx.processor->getStateInformation(session);
+    EditorFixture next(false);
+    next.processor->setStateInformation(session.getData(), (int) session.getSize());
+    next.openEditor();
+    ASSERT_TRUE(qztest::pumpUntil([&] { return next.processor->slots[0].instance != nullptr; }, 20000));
+    next.tick(8);
+    EXPECT_EQ(next.editor->pages[0].cards[0].title, qzd::utf8("A  ·  ") + name.toUpperCase());
+    EXPECT_TRUE(next.editor->pages[2].isVisible()) << "the shown page comes back with the session";
+    next.processor->unloadSlot(0);
     fx.processor->unloadSlot(0);
 }
 } // namespace

@@ -200,3 +200,37 @@ TEST(HostEditorFrame, MeterTakesEachPeakOnce)
     EXPECT_NEAR(fx.editor->masterMeter.level, 0.41f, 1e-6f);
 }
 } // namespace
+
+namespace
+{
+TEST(HostEditorMix, BandControlsFollowTheBandsTypeAndDynamics)
+{
+    qzedtest::clearHome();
+    EditorFixture fx;
+    fx.editor->stopTimer();
+    auto* ed = fx.editor.get();
+    const struct
+    {
+        int type;
+        bool dyn;
+        bool shapeKnobs, dynKnobs;
+        float slopeAlpha, dynAlpha;
+    } cases[] = { { 3, true, false, false, 1.0f, 0.3f },
+                  { 4, false, false, false, 1.0f, 0.3f },
+                  { 0, false, true, false, 0.3f, 1.0f },
+                  { 2, true, true, true, 0.3f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        fx.set(qzd::bandId(0, 3, "Type"), (float) c.type);
+        fx.set(qzd::bandId(0, 3, "Dyn"), c.dyn ? 1.0f : 0.0f);
+        fx.tick();
+        EXPECT_EQ(ed->bandGain[0][3]->isEnabled(), c.shapeKnobs) << c.type;
+        EXPECT_EQ(ed->bandQ[0][3]->isEnabled(), c.shapeKnobs) << c.type;
+        EXPECT_EQ(ed->bandThr[0][3]->isEnabled(), c.dynKnobs) << c.type;
+        EXPECT_EQ(ed->bandRange[0][3]->isEnabled(), c.dynKnobs) << c.type;
+        EXPECT_NEAR(ed->bandSlope[0][3]->getAlpha(), c.slopeAlpha, 0.01f) << c.type;
+        EXPECT_NEAR(ed->bandDyn[0][3]->getAlpha(), c.dynAlpha, 0.01f) << c.type;
+        EXPECT_TRUE(ed->bandSlope[0][3]->isEnabled());
+    }
+}
+} // namespace
