@@ -12,7 +12,7 @@ using cplx = std::complex<double>;
 
 int sectionsForOrder(int order) noexcept
 {
-    if (order <= 1)
+    if (order == 0 || order == 1)
         return 2;
     return order == 2 ? 4 : 8;
 }

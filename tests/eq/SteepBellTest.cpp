@@ -79,6 +79,20 @@ TEST(SteepBell, SkirtsFallFasterWithOrder)
     }
 }
 
+// Every order that is not 0, 1 or 2 (negative ones included) designs the steepest bell.
+TEST(SteepBell, SectionCountByOrder)
+{
+    const struct
+    {
+        int order, sections;
+    } cases[] = { { 0, 2 }, { 1, 2 }, { 2, 4 }, { 3, 8 }, { 7, 8 }, { -1, 8 }, { -1000, 8 } };
+    for (const auto& c : cases)
+    {
+        qeq::BQ out[8];
+        EXPECT_EQ(qeq::steepBell(1000.0 / 48000.0, 2.0, 12.0, c.order, out), c.sections) << "order " << c.order;
+    }
+}
+
 TEST(SteepBell, ZeroGainIsIdentityAndOppositeGainsAreReciprocal)
 {
     for (int order : { 1, 2, 3 })
