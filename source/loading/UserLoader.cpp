@@ -168,6 +168,7 @@ int helperCount(int files)
 
 void UserLoader::run()
 {
+    const int runNumber = startedGeneration; // set before the thread started, not changed while it runs
     auto map = std::make_shared<sg::KeyMap>();
     map->name = "Campioni miei";
     juce::Array<UserFile> loaded;
@@ -200,9 +201,9 @@ void UserLoader::run()
     if (threadShouldExit())
         return;
     progress = 1.0f;
-    juce::MessageManager::callAsync([done = onDone, map, loaded] {
+    juce::MessageManager::callAsync([done = onDone, map, loaded, runNumber] {
         if (done)
-            done(map, loaded);
+            done(map, loaded, runNumber);
     });
 }
 } // namespace qzsg

@@ -16,7 +16,8 @@ namespace qzsg
 class UserLoader : public juce::Thread
 {
 public:
-    using Completion = std::function<void(std::shared_ptr<sg::KeyMap>, juce::Array<UserFile>)>;
+    // The map, the files that loaded, and the number of the run that produced them.
+    using Completion = std::function<void(std::shared_ptr<sg::KeyMap>, juce::Array<UserFile>, int run)>;
 
     // How long a restart or the destructor waits for a running load to give up.
     static constexpr int stopTimeoutMs = 10000;
@@ -47,8 +48,9 @@ public:
     void markDelivered() { awaitingDelivery = false; }
     // The list a further addition should extend: the waiting one, else the one last started.
     const juce::Array<UserFile>& latestList() const;
-    // False for the delivery of a run that was abandoned or overtaken by a newer list.
-    bool isCurrent() const;
+    // False for the delivery of a run that was abandoned or overtaken by a newer list (also one
+    // posted before the newer list was asked for).
+    bool isCurrent(int run) const;
 
     Completion onDone;                  // set once by the owner; copied into each delivery
     std::atomic<float> progress { 1.0f };

@@ -90,8 +90,11 @@ juce::ValueTree QZSorvelProcessor::extraState() const
     extra.setProperty("sel0", selectedSample[0].load(), nullptr);
     extra.setProperty("sel1", selectedSample[1].load(), nullptr);
     extra.setProperty("cells", qzsg::cellsToText(engine.cellsShown), nullptr);
-    for (int s = 0; s < numSlots; ++s)
-        extra.appendChild(userTree(s, userFiles[(size_t) s]), nullptr);
+    {
+        const std::lock_guard<std::mutex> guard(userFilesLock);
+        for (int s = 0; s < numSlots; ++s)
+            extra.appendChild(userTree(s, userFiles[(size_t) s]), nullptr);
+    }
     for (int set = 0; set < 3; ++set)
         extra.appendChild(juce::ValueTree(overrideTag, { { setProp, set },
                                                          { dataProp, qzsg::overridesToText(sampleOverrides[set][0],
@@ -133,7 +136,7 @@ void QZSorvelProcessor::applyExtraState(const juce::ValueTree& extra)
             keepOverrides[s] = true;
             reloading[s] = true;
             reloaded[s] = list;
-            userLoaders[(size_t) s]->load(list);
+            startUserLoad(s, list);
         }
     }
     // Every set is read by now (they follow the lists), so the reloaded slots' overrides can

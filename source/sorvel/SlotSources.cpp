@@ -69,7 +69,7 @@ void QZSorvelProcessor::addUserFiles(int slot, const juce::Array<juce::File>& fi
     }
     list.removeRange(maxUserFiles, list.size());
     userOwned[slot] = !list.isEmpty();
-    userLoaders[(size_t) slot]->load(list);
+    startUserLoad(slot, list);
 
     if (slot == 0)
         qzsg::setPlainNotifying(apvts, "srcA", 1.0f);
@@ -124,12 +124,27 @@ void QZSorvelProcessor::applyOverridesByName(int slot, const sg::KeyMap* newMap,
     }
 }
 
-void QZSorvelProcessor::onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded)
+// The list asked for becomes the slot's list at once: a save before the delivery writes it, and
+// a restore compares with it.
+void QZSorvelProcessor::startUserLoad(int slot, const juce::Array<qzsg::UserFile>& list)
+{
+    setUserFiles(slot, list);
+    userLoaders[(size_t) slot]->load(list);
+}
+
+void QZSorvelProcessor::setUserFiles(int slot, juce::Array<qzsg::UserFile> list)
+{
+    const std::lock_guard<std::mutex> guard(userFilesLock);
+    userFiles[(size_t) slot].swapWith(list);
+}
+
+void QZSorvelProcessor::onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded,
+                                       int run)
 {
     auto& loader = *userLoaders[(size_t) slot];
     // A load abandoned by setExternalMap or overtaken by a newer list must not install
     // anything; the newer load delivers its own result.
-    if (!loader.isCurrent())
+    if (!loader.isCurrent(run))
         return;
     loader.markDelivered();
 
@@ -144,7 +159,7 @@ void QZSorvelProcessor::onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map
 
     const int count = map != nullptr ? (int) map->samples.size() : 0;
     installMap(slot, std::move(map));
-    userFiles[(size_t) slot] = markMissing(loader.files, loaded);
+    setUserFiles(slot, markMissing(loader.files, loaded));
     userOwned[slot] = !userFiles[(size_t) slot].isEmpty();
     const int old = selectedSample[slot].load();
     selectedSample[slot] = juce::jlimit(0, juce::jmax(count, 1) - 1, old);
@@ -155,7 +170,7 @@ void QZSorvelProcessor::setExternalMap(int slot, std::shared_ptr<sg::KeyMap> map
     const int s = slot > 0 ? 1 : 0;
     userLoaders[(size_t) s]->abandon();
     installMap(s, std::move(map));
-    userFiles[(size_t) s] = juce::Array<qzsg::UserFile>();
+    setUserFiles(s, {});
     userOwned[s] = false;
     clearOverrides(s + 1);
     selectedSample[s] = 0;

@@ -31,9 +31,9 @@ QZSorvelProcessor::QZSorvelProcessor()
     {
         userLoaders[(size_t) s] = std::make_unique<qzsg::UserLoader>();
         userLoaders[(size_t) s]->onDone = [this, flag = alive, s](std::shared_ptr<sg::KeyMap> map,
-                                                                   juce::Array<qzsg::UserFile> loaded) {
+                                                                   juce::Array<qzsg::UserFile> loaded, int run) {
             if (flag->load())
-                onUserLoadDone(s, std::move(map), std::move(loaded));
+                onUserLoadDone(s, std::move(map), std::move(loaded), run);
         };
     }
     startTimer(retirementCheckMs);
@@ -135,5 +135,7 @@ void QZSorvelProcessor::setCurrentProgram(int index)
             qzsg::setNormalisedNotifying(*ranged, ranged->getDefaultValue());
     for (const auto& [id, value] : presets[(size_t) index].values)
         qzsg::setPlainNotifying(apvts, id, value);
-    apvts.state.setProperty("program", index, nullptr);
+    // Kept out of the live tree: a host may call this from any thread, and the tree's own timer
+    // reads the tree on the message thread. The saved copy gets it.
+    programSaved = true;
 }

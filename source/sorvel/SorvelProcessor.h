@@ -16,6 +16,7 @@
 #include <string>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QZSorvelProcessor : public juce::AudioProcessor, private juce::Timer
@@ -114,8 +115,13 @@ public:
     double lastHostPos = 0.0;
     std::array<std::shared_ptr<sg::KeyMap>, 2> slotMaps;
     std::atomic<const sg::KeyMap*> slotMapPtrs[2] { { nullptr }, { nullptr } };
-    // Each slot's user files as last requested; entries that failed to load are marked missing.
+    // Each slot's user files: the list being loaded from the moment it is asked for, and once
+    // loaded with the entries that failed marked missing. Written on the message thread under
+    // userFilesLock; read there freely, and under the lock from any other thread (a state save).
     std::array<juce::Array<qzsg::UserFile>, 2> userFiles;
+    mutable std::mutex userFilesLock;
+    // A preset was applied, or a restored state named one: the saved state then carries "program".
+    std::atomic<bool> programSaved { false };
     std::array<std::unique_ptr<qzsg::UserLoader>, 2> userLoaders;
     std::vector<Retired> retired;
     bool keepOverrides[2] { false, false };
@@ -140,7 +146,9 @@ private:
     void timerCallback() override;
     bool anyVoiceUses(const sg::KeyMap* map) const;
     void installMap(int slot, std::shared_ptr<sg::KeyMap> map);
-    void onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded);
+    void onUserLoadDone(int slot, std::shared_ptr<sg::KeyMap> map, juce::Array<qzsg::UserFile> loaded, int run);
+    void startUserLoad(int slot, const juce::Array<qzsg::UserFile>& list);
+    void setUserFiles(int slot, juce::Array<qzsg::UserFile> list);
     void carryOverridesByName(int slot, const sg::KeyMap* newMap);
     void applyOverridesByName(int slot, const sg::KeyMap* newMap,
                               const std::map<std::string, std::pair<float, float>>& byName);

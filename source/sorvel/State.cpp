@@ -54,7 +54,12 @@ bool finiteNumber(const juce::var& v, double& out)
 
 void QZSorvelProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // "program" then "midimap", whatever the live tree holds, so equal states save equal bytes.
     auto state = apvts.copyState();
+    state.removeProperty(programId, nullptr);
+    state.removeProperty(midiMapId, nullptr);
+    if (programSaved.load())
+        state.setProperty(programId, currentProgram.load(), nullptr);
 
     juce::StringArray entries;
     const auto& params = getParameters();
@@ -88,6 +93,7 @@ void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
     // The cleaned tree: the root's properties, and one finite value for each known parameter.
     juce::ValueTree tree(apvts.state.getType());
     tree.copyPropertiesFrom(incoming, nullptr);
+    tree.removeProperty(programId, nullptr); // held in currentProgram, written into each saved copy
     for (const auto& child : incoming)
     {
         if (!child.hasType(paramTag))
@@ -110,11 +116,9 @@ void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
                                  nullptr);
 
     int program = programWhenAbsent;
-    if (incoming.hasProperty(programId))
-    {
+    const bool namesProgram = incoming.hasProperty(programId);
+    if (namesProgram)
         program = juce::jlimit(0, getNumPrograms() - 1, qzsg::leadingInteger(incoming.getProperty(programId).toString()));
-        tree.setProperty(programId, program, nullptr);
-    }
 
     const bool hasMidiMap = incoming.hasProperty(midiMapId);
     int mapped[128];
@@ -134,12 +138,14 @@ void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
     for (const auto& child : tree)
         if (auto* p = apvts.getParameter(child.getProperty(idProp).toString()))
         {
+            // The tree skips a value whose rounded form it already holds, and a switch keeps the
+            // raw value it was given (0.46 is "off"), so the normalised values are compared.
             const auto wanted = (float) (double) child.getProperty(valueProp);
-            if (p->convertFrom0to1(p->getValue()) != wanted)
-                if (const float exact = exactNormalised(*p, wanted); p->convertFrom0to1(exact) == wanted)
-                    p->setValueNotifyingHost(exact);
+            if (const float exact = exactNormalised(*p, wanted); p->getValue() != exact)
+                p->setValueNotifyingHost(exact);
         }
     currentProgram = program;
+    programSaved = namesProgram;
     if (hasMidiMap)
     {
         for (int cc = 0; cc < 128; ++cc)

@@ -80,8 +80,8 @@ const juce::Array<UserFile>& UserLoader::latestList() const
     return hasPending ? pending : files;
 }
 
-bool UserLoader::isCurrent() const
+bool UserLoader::isCurrent(int run) const
 {
-    return !hasPending && startedGeneration == generation;
+    return !hasPending && run == startedGeneration && startedGeneration == generation;
 }
 } // namespace qzsg

@@ -33,7 +33,7 @@ void startLoad(qzsg::UserLoader& loader, const juce::Array<UserFile>& files)
 std::shared_ptr<Delivery> watch(qzsg::UserLoader& loader)
 {
     auto d = std::make_shared<Delivery>();
-    loader.onDone = [d](std::shared_ptr<sg::KeyMap> map, juce::Array<UserFile> loaded) {
+    loader.onDone = [d](std::shared_ptr<sg::KeyMap> map, juce::Array<UserFile> loaded, int) {
         ++d->calls;
         d->map = std::move(map);
         d->loaded = std::move(loaded);
@@ -456,6 +456,33 @@ TEST_F(UserLoaderTest, RestartAbandonsTheRunningLoadWithoutDelivering)
     qztest::pumpFor(100);
     EXPECT_EQ(d->calls, 1);
     EXPECT_EQ(paths(d->loaded), paths(entries({ small })));
+}
+
+// A run that has finished and posted its result before a newer list was asked for: the result
+// arrives after the newer run started and must not count as current; the newer one does.
+TEST_F(UserLoaderTest, AResultPostedBeforeANewerLoadIsNotCurrent)
+{
+    const auto tone = loadtest::sine(440.0, 48000.0);
+    const auto first = wav("first.wav", 1, 48000.0, 4800, tone), second = wav("second.wav", 1, 48000.0, 4800, tone);
+    qzsg::UserLoader loader;
+    std::vector<std::pair<juce::StringArray, bool>> deliveries; // the files delivered, and whether current
+    loader.onDone = [&](std::shared_ptr<sg::KeyMap>, juce::Array<UserFile> loaded, int run) {
+        deliveries.push_back({ paths(loaded), loader.isCurrent(run) });
+        if (loader.isCurrent(run))
+            loader.markDelivered();
+    };
+    loader.load(entries({ first }));
+    // The run ends and posts its result; the message loop is not run, so it waits in the queue.
+    for (int waited = 0; loader.isThreadRunning() && waited < 10000; waited += 5)
+        juce::Thread::sleep(5);
+    ASSERT_FALSE(loader.isThreadRunning());
+    loader.load(entries({ second }));
+    ASSERT_TRUE(qztest::pumpUntil([&] { return deliveries.size() == 2; }, 10000));
+    EXPECT_EQ(deliveries[0].first, paths(entries({ first })));
+    EXPECT_FALSE(deliveries[0].second);
+    EXPECT_EQ(deliveries[1].first, paths(entries({ second })));
+    EXPECT_TRUE(deliveries[1].second);
+    EXPECT_FALSE(loader.isBusy());
 }
 
 TEST_F(UserLoaderTest, DestroyedWhileLoadingDeliversNothing)

@@ -61,7 +61,8 @@ TEST(SorvelPresets, EveryPresetSetsExactlyItsPairsOverTheDefaults)
         p.presetName = "mio";
         p.setCurrentProgram(index);
         EXPECT_EQ(p.getCurrentProgram(), index);
-        EXPECT_EQ((int) p.apvts.state.getProperty("program"), index);
+        EXPECT_EQ(xmlOf(p)->getIntAttribute("program", -1), index);
+        EXPECT_FALSE(p.apvts.state.hasProperty("program")) << "the live tree is left to its own timer";
         EXPECT_TRUE(p.presetName.isEmpty());
 
         std::map<juce::String, float> named;
@@ -97,7 +98,7 @@ TEST(SorvelPresets, OutOfRangeProgramsChangeNothing)
         EXPECT_EQ(p.getCurrentProgram(), 3);
         EXPECT_EQ(p.presetName, "mio");
         EXPECT_EQ(parameterValues(p), before);
-        EXPECT_EQ((int) p.apvts.state.getProperty("program"), 3);
+        EXPECT_EQ(xmlOf(p)->getIntAttribute("program", -1), 3);
     }
 }
 

@@ -7,6 +7,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "support/MessageLoop.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace sorveltest;
 
 namespace
@@ -341,4 +344,94 @@ TEST(SorvelSlots, RestoredEditsFollowTheirSampleWhenTheReloadNumbersItAnew)
     EXPECT_EQ(b.sampleOverrides[1][0][1].load(), 0.0f);
     ASSERT_EQ(b.userFiles[0].size(), 2);
     EXPECT_TRUE(b.userFiles[0][1].missing);
+}
+
+// The list being loaded is the slot's list from the moment it is asked for: a save before the
+// delivery writes it, and a second restore before the delivery is compared with it.
+TEST(SorvelSlots, TheListBeingLoadedIsTheOneSavedAndCompared)
+{
+    TempFolder folder;
+    QZSorvelProcessor a;
+    a.addUserFiles(0, { folder.wav("uno.wav", 440.0), folder.wav("due.wav", 330.0) });
+    waitForDelivery(a, 0);
+    const auto twoFiles = stateOf(a);
+    const auto noFiles = stateOf(*std::make_unique<QZSorvelProcessor>());
+
+    QZSorvelProcessor b;
+    restore(b, twoFiles);
+    const auto savedAtOnce = xmlOf(b);
+    const auto* user = savedAtOnce->getChildByName("EXTRA")->getChildByAttribute("slot", "0");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->getNumChildElements(), 2) << "a save right after a restore wrote the old list";
+    waitForDelivery(b, 0);
+    EXPECT_EQ(stateOf(b), twoFiles);
+
+    QZSorvelProcessor c;
+    restore(c, twoFiles);
+    restore(c, noFiles); // before the two files have loaded
+    waitForDelivery(c, 0);
+    qztest::pumpFor(200);
+    EXPECT_EQ(c.slotMaps[0], nullptr);
+    EXPECT_TRUE(c.userFiles[0].isEmpty());
+    EXPECT_EQ(stateOf(c), noFiles);
+}
+
+// A host may save the state from its own thread while lists are asked for, restored and
+// delivered on the message thread (the sanitizer build with threads checks the guard).
+TEST(SorvelSlots, SavingFromAnotherThreadWhileListsChange)
+{
+    TempFolder folder;
+    const auto file = folder.wav("pad.wav", 440.0);
+    QZSorvelProcessor p;
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, unreadable { 0 };
+    std::thread host([&] {
+        while (!stop.load())
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation(block);
+            if (juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize()) == nullptr)
+                ++unreadable;
+            ++saves;
+        }
+    });
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    for (int round = 0; juce::Time::getMillisecondCounter() < end; ++round)
+    {
+        if (round % 3 == 2)
+            p.setExternalMap(0, makeMap(2));
+        else
+            p.addUserFiles(0, { file });
+        qztest::pumpFor(20);
+    }
+    waitForDelivery(p, 0);
+    stop = true;
+    host.join();
+    EXPECT_GT(saves.load(), 10);
+    EXPECT_EQ(unreadable.load(), 0);
+}
+
+// A plug-in host calls setCurrentProgram from its own thread while the tree's timer runs on the
+// message thread: the program is kept out of the live tree and written into each saved copy.
+TEST(SorvelPresets, ProgramsChosenFromAnotherThreadStayOutOfTheLiveTree)
+{
+    QZSorvelProcessor p;
+    std::atomic<bool> stop { false };
+    std::thread host([&] {
+        for (int i = 0; !stop.load(); ++i)
+            p.setCurrentProgram(i % p.getNumPrograms());
+    });
+    qztest::pumpFor(500);
+    stop = true;
+    host.join();
+    p.setCurrentProgram(7);
+    qztest::pumpFor(50);
+    EXPECT_FALSE(p.apvts.state.hasProperty("program"));
+    EXPECT_EQ(xmlOf(p)->getIntAttribute("program", -1), 7);
+
+    QZSorvelProcessor fresh;
+    EXPECT_FALSE(xmlOf(fresh)->hasAttribute("program"));
+    restore(fresh, stateOf(p));
+    EXPECT_EQ(fresh.getCurrentProgram(), 7);
+    EXPECT_EQ(xmlOf(fresh)->getIntAttribute("program", -1), 7);
 }

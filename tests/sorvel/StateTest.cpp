@@ -5,6 +5,7 @@
 #include "support/Watchdog.h"
 
 #include <cmath>
+#include <random>
 
 using namespace sorveltest;
 
@@ -304,5 +305,32 @@ TEST(SorvelState, MutatedBlocksNeverLeaveAHalfRestoredInstrument)
         restore(p, stateOf(p));
         renderOneBlock(p);
         ASSERT_EQ(stateText(p), settled) << "round " << round;
+    }
+}
+
+// Every parameter at a random raw value (a switch may hold 0.46, which is "off"), a state saved
+// from another such instance restored over it: each parameter reads back the normalised value
+// of what was saved, also where its rounded value did not change.
+TEST(SorvelState, RestoreSetsEveryNormalisedValueExactly)
+{
+    std::mt19937 random(22);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 5; ++round)
+    {
+        QZSorvelProcessor saved, restored;
+        for (auto* p : saved.getParameters())
+            p->setValueNotifyingHost(unit(random));
+        for (auto* p : restored.getParameters())
+            p->setValueNotifyingHost(unit(random));
+        const auto xml = xmlOf(saved);
+        restore(restored, binaryOf(*xml));
+        for (auto* raw : restored.getParameters())
+        {
+            auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw);
+            const auto* row = xml->getChildByAttribute("id", p->getParameterID());
+            ASSERT_NE(row, nullptr) << p->getParameterID();
+            const float wanted = p->convertTo0to1((float) row->getDoubleAttribute("value"));
+            EXPECT_NEAR(p->getValue(), wanted, 1e-6f) << p->getParameterID();
+        }
     }
 }
