@@ -73,3 +73,64 @@ TEST(HostEditorMacros, SavedSelectionOutsideTheRangeIsClamped)
     EXPECT_EQ(fx.processor->selectedMacro.load(), 7);
 }
 } // namespace
+
+namespace
+{
+TEST(HostEditorTargetRow, ChoosesClearsAndBoundsADestination)
+{
+    qzedtest::clearHome();
+    EditorFixture fx;
+    fx.editor->stopTimer();
+    auto& row = *fx.editor->targetRows[0];
+    const auto& target = fx.processor->macros[0].targets[0];
+    EXPECT_EQ(row.kind, 1);
+    EXPECT_TRUE(row.sources[0]->lit) << "SORVEL for a row never set";
+    EXPECT_FALSE(row.lo.isEnabled());
+    EXPECT_FALSE(row.clearButton.isEnabled());
+    EXPECT_EQ(row.params.getSelectedId(), 0);
+
+    row.sources[1]->onClick(); // STRUMENTO A with slot A empty
+    EXPECT_EQ(row.kind, 4);
+    EXPECT_EQ(row.params.getNumItems(), 0);
+    EXPECT_EQ(row.params.getTextWhenNothingSelected(), "nessuno strumento A");
+    EXPECT_EQ(target.kind, 0) << "the destination stays free";
+
+    row.sources[3]->onClick(); // QZ-DORNA: the host's parameters without the eight macros
+    ASSERT_GT(row.params.getNumItems(), 0);
+    for (const auto& pid : row.pids)
+        EXPECT_FALSE(pid.startsWith("macro")) << pid;
+    const int gain = row.pids.indexOf("mGain");
+    ASSERT_GE(gain, 0);
+    row.params.setSelectedId(gain + 1, juce::sendNotificationSync);
+    EXPECT_EQ(target.kind, 3);
+    EXPECT_EQ(target.pid, "mGain");
+    fx.tick();
+    EXPECT_TRUE(row.lo.isEnabled());
+    EXPECT_EQ(row.params.getSelectedId(), gain + 1);
+
+    row.sources[0]->onClick(); // a set destination pulls the row back to its own source
+    EXPECT_EQ(row.kind, 3);
+    EXPECT_TRUE(row.sources[3]->lit);
+
+    row.lo.setValue(0.9, juce::sendNotificationSync);
+    row.hi.setValue(0.2, juce::sendNotificationSync);
+    EXPECT_NEAR(target.lo, 0.9f, 1e-6f) << "the ends may cross";
+    EXPECT_NEAR(target.hi, 0.2f, 1e-6f);
+    EXPECT_EQ(fx.processor->macros[0].last, -2.0f);
+    EXPECT_FALSE(row.valueText(0.5f).isEmpty());
+
+    row.clearButton.onClick();
+    EXPECT_EQ(target.kind, 0);
+    EXPECT_TRUE(target.pid.isEmpty());
+    EXPECT_EQ(target.lo, 0.0f);
+    EXPECT_EQ(target.hi, 1.0f);
+    fx.tick();
+    EXPECT_TRUE(row.sources[3]->lit) << "the source shown before stays";
+    EXPECT_FALSE(row.clearButton.isEnabled());
+    EXPECT_TRUE(row.valueText(0.5f).isEmpty());
+
+    const int before = fx.processor->targetsCounter.load();
+    row.lastButton.onClick(); // nothing touched yet
+    EXPECT_EQ(fx.processor->targetsCounter.load(), before);
+}
+} // namespace
