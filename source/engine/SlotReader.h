@@ -159,6 +159,8 @@ private:
     void dropCloud() noexcept { cloudAt = cloudCount = 0; }
     float fadeGain(double x) const noexcept;
     float fadeGain(double x, int32_t direction) const noexcept;
+    // True when fadeGain is 1 at every position: no fade-in, and no fade-out where one applies.
+    bool fadesNever() const noexcept;
     void setRegion(const SlotP& p) noexcept;
     void setLoops() noexcept;
     void placeAtRegionStart() noexcept;

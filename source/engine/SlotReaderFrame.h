@@ -30,6 +30,11 @@ inline float SlotReader::fadeGain(double x, int32_t direction) const noexcept
     return (float) g;
 }
 
+inline bool SlotReader::fadesNever() const noexcept
+{
+    return !(fadeIn > 1.0) && (loopOn || reverseNote || !(fadeOut > 1.0));
+}
+
 inline void SlotReader::wrap(double& p, int32_t& d) noexcept
 {
     const bool forward = d > 0;
@@ -199,6 +204,20 @@ inline void SlotReader::plainRun(bool plays, const double* pitch, const float* w
     const int16_t* data = sample->data.data();
     const auto limit = (uint64_t) interiorLimit(sample->frames);
     const float scale = sample->scale;
+    // Without fades every frame's fade gain is exactly 1, whatever the position.
+    const bool unfaded = fadesNever();
+    // Without a region loop or ping-pong the direction stays, and the wrap acts only at or past
+    // one bound: between them the run leaves it out.
+    const bool bounded = !loopOn && dirMode != dir::pingPong;
+    double hi = HUGE_VAL, lo = -HUGE_VAL;
+    if (d > 0 && sampleLoop && sample->hasOwnLoop())
+        hi = (double) sample->loopEnd;
+    else if (reverseNote)
+        lo = 0.0;
+    else if (d > 0)
+        hi = end;
+    else
+        lo = start;
     // Interior reads wait for a partner and are interpolated two at a time.
     PlainRead waiting {};
     bool isWaiting = false;
@@ -220,17 +239,20 @@ inline void SlotReader::plainRun(bool plays, const double* pitch, const float* w
             }
             else
             {
-                const PlainRead read { data + 2 * (i - 1), (float) (p - (double) i), fadeGain(p, d), weight[k], k };
+                const PlainRead read { data + 2 * (i - 1), (float) (p - (double) i), unfaded ? 1.0f : fadeGain(p, d),
+                                       weight[k], k };
                 if (isWaiting)
                     finishPlainReads(waiting, read, scale, gain, left, right);
                 else
                     waiting = read;
                 isWaiting = !isWaiting;
                 p += rate * pitch[k] * d;
-                wrap(p, d);
+                if (!bounded || p >= hi || p <= lo)
+                    wrap(p, d);
             }
         }
-        done[k] = isDone();
+        // A plain reader that has not finished is not done.
+        done[k] = finished && isDone();
     }
     if (isWaiting)
         finishPlainRead(waiting, scale, gain, left, right);
