@@ -3,6 +3,9 @@
 // sent from a JACK client of the test and the application's output recorded by the same client.
 #include "JackHarness.h"
 
+#include "host/QZDornaProcessor.h"
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -77,8 +80,10 @@ bool waitForPorts(qztest::JackProbe& probe, juce::StringArray& outs, juce::Strin
 {
     for (int waited = 0; waited < 30000; waited += 200)
     {
-        outs = probe.ports("^QZ-Dorna:out_", JackPortIsOutput);
-        const auto midi = probe.ports("^QZ-Dorna MIDI:midi_in", JackPortIsInput);
+        // A client that has just gone may still hold the plain name for a moment: JACK then
+        // numbers the new one.
+        outs = probe.ports("^QZ-Dorna(-[0-9]+)?:out_", JackPortIsOutput);
+        const auto midi = probe.ports("^QZ-Dorna MIDI(-[0-9]+)?:midi_in", JackPortIsInput);
         if (outs.size() >= 2 && midi.size() == 1)
         {
             midiIn = midi[0];
@@ -97,6 +102,41 @@ double rms(const std::vector<float>& x, size_t from, size_t to)
     return to > from ? std::sqrt(sum / (double) (to - from)) : 0.0;
 }
 
+// The number of upward zero crossings per second over a stretch: the pitch of a clean tone.
+double crossingRate(const std::vector<float>& x, size_t from, size_t to, int sampleRate)
+{
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+            ++crossings;
+    return crossings * (double) sampleRate / (double) (to - from);
+}
+
+// A session with the fixture instrument in lane A, played live, made by the host itself in
+// this process (with the private HOME, so the program's files go there).
+juce::String sessionWithFixtureInLaneA(const juce::File& home)
+{
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    juce::VST3PluginFormat vst3;
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst3.findAllTypesForFile(found, juce::File(QZ_FIXTURE_SYNTH_SO).getParentDirectory().getParentDirectory()
+                                        .getParentDirectory().getFullPathName());
+    if (found.isEmpty())
+        return {};
+    juce::MemoryBlock state;
+    {
+        QZDornaProcessor host;
+        host.loadSlot(0, *found[0], {});
+        if (!qztest::pumpUntil([&] { return host.slots[0].instance != nullptr; }, 10000))
+            return {};
+        for (auto* p : host.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p); withId && withId->paramID == "aLive")
+                withId->setValueNotifyingHost(1.0f);
+        host.getStateInformation(state);
+    }
+    return state.toBase64Encoding();
+}
+
 bool allFinite(const std::vector<float>& x)
 {
     return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
@@ -107,7 +147,7 @@ TEST(ApplicationOnJack, PlaysIntoTheServerAndTakesMidiFromIt)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (the test command starts Xvfb)";
-    qztest::JackServer server(rate, period);
+    auto& server = qztest::JackServer::shared(rate, period);
     if (!server.running())
         GTEST_SKIP() << "no JACK server for this test: " << server.failure();
 
@@ -135,6 +175,54 @@ TEST(ApplicationOnJack, PlaysIntoTheServerAndTakesMidiFromIt)
         EXPECT_TRUE(allFinite(probe.channel(c)));
     // Nothing plays before the note.
     EXPECT_LT(rms(probe.channel(0), 0, (size_t) rate / 4), 1.0e-4);
+
+    home.deleteRecursively();
+}
+
+TEST(ApplicationOnJack, PlaysTheLaneInstrumentAtTheNotesPitchWhileTheNoteIsHeld)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    auto& server = qztest::JackServer::shared(rate, period);
+    if (!server.running())
+        GTEST_SKIP() << "no JACK server for this test: " << server.failure();
+
+    juce::TemporaryFile homeDir;
+    const auto home = homeDir.getFile();
+    ASSERT_TRUE(home.createDirectory());
+    const auto session = sessionWithFixtureInLaneA(home);
+    ASSERT_TRUE(session.isNotEmpty()) << "the host could not load the fixture instrument";
+    writeSettings(home, session);
+    App app(home);
+    ASSERT_GT(app.pid, 0);
+
+    qztest::JackProbe probe(8.0);
+    ASSERT_TRUE(probe.open("qz-probe"));
+    juce::StringArray outs;
+    juce::String midiIn;
+    ASSERT_TRUE(waitForPorts(probe, outs, midiIn)) << "the application never showed its JACK ports";
+    ASSERT_TRUE(probe.connect(probe.midiPortName(), midiIn));
+    ASSERT_TRUE(probe.connect(outs[0], probe.inputPortName(0)));
+    ASSERT_TRUE(probe.connect(outs[1], probe.inputPortName(1)));
+    juce::Thread::sleep(1500); // the session's lane restore runs after start-up
+
+    // A4 held from 0.5 s to 1.5 s, then 6.5 s of listening.
+    probe.start({ { rate / 2, { 0x90, 69, 100 } }, { rate * 3 / 2, { 0x80, 69, 0 } } });
+    ASSERT_TRUE(probe.waitUntilDone(20000)) << "the server stopped running the test's client";
+
+    const auto& left = probe.channel(0);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE(allFinite(probe.channel(c)));
+    const auto at = [](double seconds) { return (size_t) (seconds * rate); };
+    const double held = rms(left, at(0.7), at(1.4));
+    EXPECT_GT(held, 0.1) << "the note did not sound";
+    EXPECT_NEAR(crossingRate(left, at(0.7), at(1.4), rate), 440.0, 440.0 * 0.01);
+    EXPECT_NEAR(crossingRate(probe.channel(1), at(0.7), at(1.4), rate), 440.0, 440.0 * 0.01);
+    EXPECT_LT(rms(left, 0, at(0.4)), 1.0e-4) << "sound before the note";
+    // The instrument stops at the note-off; what follows is the default sound's reverb tail,
+    // which has died away well inside the instrument's tail time.
+    EXPECT_LT(rms(left, at(2.2), at(2.7)), held * 0.1) << "the note went on after its note-off";
+    EXPECT_LT(rms(left, at(7.0), at(8.0)), held * 1.0e-3) << "the sound never died away";
 
     home.deleteRecursively();
 }

@@ -9,6 +9,26 @@ namespace qztest
 {
 namespace
 {
+bool jackdIsRunning()
+{
+    for (const auto& entry : juce::RangedDirectoryIterator(juce::File("/proc"), false, "*", juce::File::findDirectories))
+        if (entry.getFile().getChildFile("comm").loadFileAsString().trim() == "jackd")
+            return true;
+    return false;
+}
+
+// JACK keeps its servers in a small registry in shared memory; servers that were killed leave
+// their entries behind, and once it is full no server starts. With no server running at all,
+// every entry is stale.
+void clearStaleRegistry()
+{
+    if (jackdIsRunning())
+        return;
+    for (const auto& entry : juce::RangedDirectoryIterator(juce::File("/dev/shm"), false, "jack*",
+                                                          juce::File::findFiles))
+        entry.getFile().deleteFile();
+}
+
 bool serverAnswers()
 {
     jack_status_t status {};
@@ -21,8 +41,26 @@ bool serverAnswers()
 }
 } // namespace
 
+JackServer& JackServer::shared(int sampleRate, int period)
+{
+    static JackServer server(sampleRate, period);
+    return server;
+}
+
 JackServer::JackServer(int sampleRate, int period)
 {
+    if (const char* given = std::getenv("QZ_JACK_SERVER"); given != nullptr && *given != 0)
+    {
+        setenv("JACK_DEFAULT_SERVER", given, 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        if (serverAnswers())
+        {
+            serverName = given;
+            started = true;
+            return;
+        }
+    }
+    clearStaleRegistry();
     serverName = "qztest" + juce::String((int) getpid()) + "_" + juce::String(juce::Random::getSystemRandom().nextInt(100000));
     const juce::String jackd = "/usr/bin/jackd";
     if (!juce::File(jackd).existsAsFile())

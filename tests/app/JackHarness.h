@@ -12,11 +12,15 @@
 
 namespace qztest
 {
-// Starts `jackd --no-realtime -d dummy` under a server name of its own, so parallel test runs
-// and a user's server are left alone; the environment then points every client at it.
+// A dummy-driver JACK server for the tests: the one `.ci/run` started (named by QZ_JACK_SERVER)
+// when it answers, else `jackd --no-realtime -d dummy` started here under a name of its own, so
+// parallel test runs and a user's server are left alone. The environment then points every
+// client at it. One per test process: JACK's registry holds only a few servers at a time.
 class JackServer
 {
 public:
+    static JackServer& shared(int sampleRate, int period);
+
     JackServer(int sampleRate, int period);
     ~JackServer();
 
