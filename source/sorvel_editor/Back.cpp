@@ -33,9 +33,33 @@ QZSorvelEditor::Back::Back(QZSorvelEditor& owner) : editor(owner)
 
 void QZSorvelEditor::Back::paint(juce::Graphics& g)
 {
+    // Everything but the status cards stays the same while the page and the size do: it is
+    // painted once into an image at the screen's pixel scale and copied from then on.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pw = juce::roundToInt((float) getWidth() * scale), ph = juce::roundToInt((float) getHeight() * scale);
+    if (pw <= 0 || ph <= 0)
+        return;
+    if (cachedPage != editor.shownPage || cached.getWidth() != pw || cached.getHeight() != ph)
+    {
+        cached = juce::Image(juce::Image::RGB, pw, ph, false);
+        juce::Graphics cg(cached);
+        cg.addTransform(juce::AffineTransform::scale(scale));
+        paintStill(cg);
+        cachedPage = editor.shownPage;
+    }
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.drawImageTransformed(cached, juce::AffineTransform::scale(1.0f / scale));
+    }
+    paintStatus(g);
+}
+
+void QZSorvelEditor::Back::paintStill(juce::Graphics& g)
+{
     g.fillAll(col::bg);
     if (editor.backdrop.isValid())
     {
+        juce::Graphics::ScopedSaveState state(g);
         g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
         g.drawImageTransformed(editor.backdrop,
                                juce::AffineTransform::scale((float) getWidth() / (float) editor.backdrop.getWidth(),
@@ -44,7 +68,6 @@ void QZSorvelEditor::Back::paint(juce::Graphics& g)
     }
     paintHeader(g);
     paintCards(g);
-    paintStatus(g);
 }
 
 void QZSorvelEditor::Back::paintHeader(juce::Graphics& g)

@@ -139,12 +139,12 @@ void FilterGraph::paintSpectrum(juce::Graphics& g)
         for (int k = k0; k <= std::max(k0, k1); ++k)
             level = std::max(level, spectrum[(size_t) k]);
         const float y = 24.0f + H - H * juce::jlimit(0.0f, 1.0f, (level + 84.0f) / 84.0f);
-        if (path.isEmpty())
+        if (x == 14.0f)
             path.startNewSubPath(x, y);
         else
             path.lineTo(x, y);
     }
-    if (path.isEmpty())
+    if (W <= 0.0f)
         return;
     auto filled = path;
     filled.lineTo(14.0f + W, 24.0f + H);
@@ -165,7 +165,7 @@ void FilterGraph::paintResponse(juce::Graphics& g)
         const double f = 20.0 * std::pow(1000.0, W > 0.0f ? (double) (x - 14.0f) / W : 0.0);
         const double dB = 20.0 * std::log10(response(f) + 1e-9);
         const float y = 24.0f + H * (float) juce::jlimit(0.0, 1.0, (18.0 - dB) / 66.0);
-        if (path.isEmpty())
+        if (x == 14.0f)
             path.startNewSubPath(x, y);
         else
             path.lineTo(x, y);

@@ -1,6 +1,8 @@
 #include "sorvel_editor/Keyboard.h"
 
 #include "sorvel_editor/ParamAccess.h"
+
+#include <algorithm>
 #include "widgets/Palette.h"
 
 namespace qzui
@@ -106,6 +108,30 @@ void Keyboard::mouseExit(const juce::MouseEvent& e)
 }
 
 void Keyboard::paint(juce::Graphics& g)
+{
+    // At rest (no key down) the keyboard looks the same on every paint: it is drawn once at the
+    // screen's pixel scale and copied from then on.
+    const bool anyDown = current >= 0 || std::find(held.begin(), held.end(), true) != held.end();
+    if (anyDown)
+    {
+        paintKeys(g);
+        return;
+    }
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pw = juce::roundToInt((float) getWidth() * scale), ph = juce::roundToInt((float) getHeight() * scale);
+    if (pw <= 0 || ph <= 0)
+        return;
+    if (resting.getWidth() != pw || resting.getHeight() != ph)
+    {
+        resting = juce::Image(juce::Image::ARGB, pw, ph, true);
+        juce::Graphics rg(resting);
+        rg.addTransform(juce::AffineTransform::scale(scale));
+        paintKeys(rg);
+    }
+    g.drawImageTransformed(resting, juce::AffineTransform::scale(1.0f / scale));
+}
+
+void Keyboard::paintKeys(juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float ww = whiteWidth(), bw = blackShare * ww, bh = blackShare * h;

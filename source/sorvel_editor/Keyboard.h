@@ -31,6 +31,8 @@ public:
     std::array<bool, 128> held {};
 
 private:
+    juce::Image resting; // the keyboard with no key down, at the last paint's pixel scale
+    void paintKeys(juce::Graphics& g);
     void release();
     int whiteCount() const;
     // Left edge of the black key n (which follows a white key).

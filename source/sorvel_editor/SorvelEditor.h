@@ -65,7 +65,10 @@ public:
         void paintHeader(juce::Graphics& g);
         void paintCards(juce::Graphics& g);
         void paintStatus(juce::Graphics& g);
+        void paintStill(juce::Graphics& g);
         QZSorvelEditor& editor;
+        juce::Image cached;  // the still part of the shown page at the screen's pixel scale
+        int cachedPage = -1;
     };
 
     explicit QZSorvelEditor(QZSorvelProcessor& p);

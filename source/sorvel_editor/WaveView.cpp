@@ -142,14 +142,17 @@ void WaveView::paint(juce::Graphics& g)
         rebuildPeaks(c);
     const float gain = s.peak > 1.0e-5f ? 0.48f * ah / s.peak : 0.48f * ah;
     const float my = ay + ah / 2.0f;
-    juce::Path wave;
+    // One column per pixel, filled as one list of rectangles (a path of c rectangles would be
+    // scan-converted as one shape, at many times the cost, for the same pixels).
+    juce::RectangleList<float> wave;
+    wave.ensureStorageAllocated(c);
     for (int i = 0; i < c && i < (int) peaks.size(); ++i)
     {
         const auto [lo, hi] = peaks[(size_t) i];
-        wave.addRectangle(ax + (float) i, my - hi * gain, 1.0f, std::max(1.0f, (hi - lo) * gain));
+        wave.addWithoutMerging({ ax + (float) i, my - hi * gain, 1.0f, std::max(1.0f, (hi - lo) * gain) });
     }
     g.setColour(col::corteccia.withAlpha((juce::uint8) 0xD1));
-    g.fillPath(wave);
+    g.fillRectList(wave);
     if (aw > 0.0f)
     {
         g.setColour(col::grid);

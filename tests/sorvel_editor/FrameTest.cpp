@@ -37,6 +37,17 @@ TEST_F(EditorTest, OpensOnTheSamplerPageWithItsHeader)
     EXPECT_EQ(instrument.libraryHolder->status, "Suoni dagli strumenti A e B di QZ-Dorna");
 }
 
+TEST_F(EditorTest, EveryPageRendersForALook)
+{
+    for (int page = 0; page < 6; ++page)
+    {
+        editor->showPage(page);
+        tick(2);
+        EXPECT_EQ(editor->shownPage, page);
+        screenshot("page-" + juce::String(page));
+    }
+}
+
 TEST_F(EditorTest, PagesEffectsAndSlotsAreLimitedToTheirRange)
 {
     const struct { int asked, page; } pages[] { { -3, 0 }, { 9, 5 }, { 2, 2 } };

@@ -123,6 +123,13 @@ TEST_F(EditorTest, TheFilterResponseAndTheSpectrumReadTheirLevels)
     }
     qzse::setPlain(tree.getParameter("fOn"), 0.0f);
     EXPECT_EQ(graph.response(5000.0), 1.0);
+    // Switched off, the curve is a flat line in dim at 18/66 of the plot below its top.
+    const auto off = qztest::renderComponent(graph, 674, 340);
+    const int flatY = (int) std::round(24.0f + (340.0f - 48.0f) * 18.0f / 66.0f);
+    const auto onLine = off.getPixelAt(301, flatY);
+    EXPECT_GT(onLine.getBrightness(), qzui::col::screen.getBrightness() + 0.3f) << qztest::argb(onLine);
+    EXPECT_NEAR(onLine.getHue(), qzui::col::dim.getHue(), 0.05f);
+    EXPECT_PRED3(qztest::colourNear, off.getPixelAt(301, flatY + 8), qzui::col::screen, 24);
 
     // A full-scale sine in the output ring reads 0 dB at its bin, as the host's graph does.
     std::vector<float> ring(QZSorvelProcessor::ringSize);
