@@ -232,3 +232,30 @@ TEST_F(EditorTest, TheZoneStripColoursKeysByTheSampleTheyPlay)
     EXPECT_EQ(keyColour(30), keyColour(100));
     EXPECT_NE(keyColour(30), image.getPixelAt(2, 22));
 }
+
+TEST_F(EditorTest, TheRowMenuOffersFileActionsOnlyForTheSlotsOwnSamples)
+{
+    instrument.setExternalMap(0, makeMap({ makeSample(60, 4800, 0, 4800, "uno") }));
+    tick();
+    qztest::OnScreen window(*editor, 1440, 900);
+    auto& list = *editor->sampleList;
+    const auto row = in(*editor, list, 100.0f, 26.0f + 10.0f);
+    const struct { float srcA; size_t entries; } cases[] { { 0.0f, 3 }, { 1.0f, 6 } };
+    for (const auto& c : cases)
+    {
+        qzse::setInGesture(instrument.apvts.getParameter("srcA"), c.srcA);
+        qztest::Mouse(*editor).click(row.x, row.y, qztest::rightButton);
+        ASSERT_TRUE(qztest::waitForMenu());
+        const auto items = qztest::menuItems();
+        qztest::dismissMenus();
+        EXPECT_EQ(items.size(), c.entries) << "srcA " << c.srcA;
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items[0].text, "uno");
+    }
+    // "Suona solo questo" selects the row and switches the slot to its single sample.
+    qztest::Mouse(*editor).click(row.x, row.y, qztest::rightButton);
+    ASSERT_TRUE(qztest::waitForMenu());
+    ASSERT_TRUE(qztest::pickMenuItem("Suona solo questo (SINGOLO)"));
+    EXPECT_EQ(qzse::plainValue(instrument.apvts.getParameter("aSingle")), 1.0f);
+    EXPECT_EQ(instrument.selectedSample[0].load(), 0);
+}
