@@ -120,13 +120,21 @@ double secondsOf(int blocks, const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What the host's block would cost without its own work: the Sorvel instrument and the live
-// instruments rendered alone, with the same notes sounding.
-double othersSeconds(QZDornaProcessor& h, int blocks)
+struct Shares
 {
-    juce::AudioBuffer<float> buffer(2, block), scratch(16, block);
+    double host = 0.0, instruments = 0.0, equalisers = 0.0; // seconds over the same blocks
+};
+
+// The host's block against what it would cost without its own work: the Sorvel instrument and
+// the live instruments rendered alone, with the same notes sounding; and the three equalisers
+// alone, the largest part of the host's own work. Measured back to back over the same count.
+Shares measureShares(QZDornaProcessor& h, int blocks)
+{
+    Shares s;
+    juce::AudioBuffer<float> out(2, block), buffer(2, block), scratch(16, block);
     juce::MidiBuffer none;
-    double total = secondsOf(blocks, [&] {
+    s.host = secondsOf(blocks, [&] { h.processBlock(out, none); });
+    s.instruments = secondsOf(blocks, [&] {
         buffer.clear();
         h.sorvel->liveInput = &h.buffers[0];
         h.sorvel->processBlock(buffer, none);
@@ -134,11 +142,22 @@ double othersSeconds(QZDornaProcessor& h, int blocks)
     });
     for (int lane = 0; lane < 2; ++lane)
         if (h.liveActive[lane])
-            total += secondsOf(blocks, [&] {
+            s.instruments += secondsOf(blocks, [&] {
                 scratch.clear();
                 h.slots[(size_t) lane].instance->processBlock(scratch, none);
             });
-    return total;
+    qeq::Settings settings[3];
+    for (int eq = 0; eq < 3; ++eq)
+        settings[eq] = h.eqSettings(eq);
+    s.equalisers = secondsOf(blocks, [&] {
+        for (int eq = 0; eq < 3; ++eq)
+        {
+            buffer.copyFrom(0, 0, h.buffers[0], 0, 0, block);
+            buffer.copyFrom(1, 0, h.buffers[0], 1, 0, block);
+            h.eqEngines[(size_t) eq].process(buffer.getWritePointer(0), buffer.getWritePointer(1), block, settings[eq]);
+        }
+    });
+    return s;
 }
 
 void HostBlock(benchmark::State& state)
@@ -148,18 +167,16 @@ void HostBlock(benchmark::State& state)
     juce::AudioBuffer<float> out(2, block);
     juce::MidiBuffer none;
     int blocks = 0;
-    double hostSeconds = 0.0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
         h->processBlock(out, none);
-        hostSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++blocks;
         benchmark::DoNotOptimize(out.getReadPointer(0));
     }
     state.counters["voices"] = h->sorvel->activeVoices.load();
-    const double others = othersSeconds(*h, blocks);
-    state.counters["hostShare%"] = 100.0 * std::max(0.0, hostSeconds - others) / hostSeconds;
+    const auto s = measureShares(*h, std::max(blocks, 200));
+    state.counters["hostShare%"] = 100.0 * (s.host - s.instruments) / s.host;
+    state.counters["eqShare%"] = 100.0 * s.equalisers / s.host;
     qzbench::reportRealtime(state, block, rate);
 }
 } // namespace
