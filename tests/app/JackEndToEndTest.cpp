@@ -58,21 +58,7 @@ struct App
         }
     }
 
-    ~App()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        for (int waited = 0; waited < 5000; waited += 50)
-        {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return;
-            juce::Thread::sleep(50);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    ~App() { qztest::stopChild(pid); }
 };
 
 // Waits for the application's JACK ports: its audio outputs and its MIDI input.
@@ -143,67 +129,71 @@ bool allFinite(const std::vector<float>& x)
 }
 } // namespace
 
-TEST(ApplicationOnJack, PlaysIntoTheServerAndTakesMidiFromIt)
+// Each case: a private HOME with the shell's settings, the application started on the test's
+// JACK server, and the test's client wired to its MIDI input and audio outputs.
+class ApplicationOnJack : public ::testing::Test
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display (the test command starts Xvfb)";
-    auto& server = qztest::JackServer::shared(rate, period);
-    if (!server.running())
-        GTEST_SKIP() << "no JACK server for this test: " << server.failure();
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+        auto& server = qztest::JackServer::shared(rate, period);
+        if (!server.running())
+            GTEST_SKIP() << "no JACK server for this test: " << server.failure();
+        ASSERT_TRUE(home.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        home.deleteRecursively();
+    }
+
+    void startAndConnect(const juce::String& session, qztest::JackProbe& probe)
+    {
+        writeSettings(home, session);
+        app = std::make_unique<App>(home);
+        ASSERT_GT(app->pid, 0);
+        ASSERT_TRUE(probe.open("qz-probe"));
+        juce::StringArray outs;
+        juce::String midiIn;
+        ASSERT_TRUE(waitForPorts(probe, outs, midiIn)) << "the application never showed its JACK ports";
+        ASSERT_TRUE(probe.connect(probe.midiPortName(), midiIn));
+        ASSERT_TRUE(probe.connect(outs[0], probe.inputPortName(0)));
+        ASSERT_TRUE(probe.connect(outs[1], probe.inputPortName(1)));
+    }
 
     juce::TemporaryFile homeDir;
-    const auto home = homeDir.getFile();
-    ASSERT_TRUE(home.createDirectory());
-    writeSettings(home, {});
-    App app(home);
-    ASSERT_GT(app.pid, 0);
+    const juce::File home = homeDir.getFile();
+    std::unique_ptr<App> app;
+};
 
+TEST_F(ApplicationOnJack, PlaysIntoTheServerAndTakesMidiFromIt)
+{
     qztest::JackProbe probe(3.0);
-    ASSERT_TRUE(probe.open("qz-probe"));
-    juce::StringArray outs;
-    juce::String midiIn;
-    ASSERT_TRUE(waitForPorts(probe, outs, midiIn)) << "the application never showed its JACK ports";
-    ASSERT_TRUE(probe.connect(probe.midiPortName(), midiIn));
-    ASSERT_TRUE(probe.connect(outs[0], probe.inputPortName(0)));
-    ASSERT_TRUE(probe.connect(outs[1], probe.inputPortName(1)));
+    startAndConnect({}, probe);
+    if (HasFatalFailure())
+        return;
 
-    // A note held from 0.5 s to 1.5 s, on channel 1.
+    // A note held from 0.5 s to 1.5 s, on channel 1: with no instrument nothing sounds.
     probe.start({ { rate / 2, { 0x90, 69, 100 } }, { rate * 3 / 2, { 0x80, 69, 0 } } });
     ASSERT_TRUE(probe.waitUntilDone(20000)) << "the server stopped running the test's client";
-
     for (int c = 0; c < 2; ++c)
+    {
         EXPECT_TRUE(allFinite(probe.channel(c)));
-    // Nothing plays before the note.
-    EXPECT_LT(rms(probe.channel(0), 0, (size_t) rate / 4), 1.0e-4);
-
-    home.deleteRecursively();
+        EXPECT_LT(rms(probe.channel(c), 0, probe.channel(c).size()), 1.0e-4);
+    }
 }
 
-TEST(ApplicationOnJack, PlaysTheLaneInstrumentAtTheNotesPitchWhileTheNoteIsHeld)
+TEST_F(ApplicationOnJack, PlaysTheLaneInstrumentAtTheNotesPitchWhileTheNoteIsHeld)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display (the test command starts Xvfb)";
-    auto& server = qztest::JackServer::shared(rate, period);
-    if (!server.running())
-        GTEST_SKIP() << "no JACK server for this test: " << server.failure();
-
-    juce::TemporaryFile homeDir;
-    const auto home = homeDir.getFile();
-    ASSERT_TRUE(home.createDirectory());
     const auto session = sessionWithFixtureInLaneA(home);
     ASSERT_TRUE(session.isNotEmpty()) << "the host could not load the fixture instrument";
-    writeSettings(home, session);
-    App app(home);
-    ASSERT_GT(app.pid, 0);
-
     qztest::JackProbe probe(8.0);
-    ASSERT_TRUE(probe.open("qz-probe"));
-    juce::StringArray outs;
-    juce::String midiIn;
-    ASSERT_TRUE(waitForPorts(probe, outs, midiIn)) << "the application never showed its JACK ports";
-    ASSERT_TRUE(probe.connect(probe.midiPortName(), midiIn));
-    ASSERT_TRUE(probe.connect(outs[0], probe.inputPortName(0)));
-    ASSERT_TRUE(probe.connect(outs[1], probe.inputPortName(1)));
+    startAndConnect(session, probe);
+    if (HasFatalFailure())
+        return;
     juce::Thread::sleep(1500); // the session's lane restore runs after start-up
 
     // A4 held from 0.5 s to 1.5 s, then 6.5 s of listening.
@@ -223,6 +213,4 @@ TEST(ApplicationOnJack, PlaysTheLaneInstrumentAtTheNotesPitchWhileTheNoteIsHeld)
     // which has died away well inside the instrument's tail time.
     EXPECT_LT(rms(left, at(2.2), at(2.7)), held * 0.1) << "the note went on after its note-off";
     EXPECT_LT(rms(left, at(7.0), at(8.0)), held * 1.0e-3) << "the sound never died away";
-
-    home.deleteRecursively();
 }
