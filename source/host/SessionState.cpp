@@ -7,6 +7,7 @@
 #include "platform/SafeXml.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -33,16 +34,16 @@ juce::MemoryBlock fromBase64(const juce::String& text)
     return block;
 }
 
-// A number from the session, or nothing when it is absent or not finite (JUCE reads "nan"
-// and "inf" as numbers).
+// A number from the session, or nothing when it is absent, not finite (JUCE reads "nan" and
+// "inf" as numbers) or beyond what a float holds.
 bool finiteProperty(const juce::ValueTree& tree, const juce::Identifier& key, float& out)
 {
     if (!tree.hasProperty(key))
         return false;
-    const auto value = (float) (double) tree.getProperty(key);
-    if (!std::isfinite(value))
+    const auto value = (double) tree.getProperty(key);
+    if (!std::isfinite(value) || std::abs(value) > (double) std::numeric_limits<float>::max())
         return false;
-    out = value;
+    out = (float) value;
     return true;
 }
 
