@@ -21,9 +21,10 @@ juce::StringArray sampleNames(const sg::KeyMap& map)
     return names;
 }
 
-// The frequency the Sorvel instrument plays a held note at, from the rising zero crossings of
-// its left channel once the attack is over.
-double playedPitch(QZSorvelProcessor& sorvel, int note)
+// The frequency a processor plays a held note at, from the rising zero crossings of its left
+// channel once the attack is over.
+template <typename Processor>
+double playedPitch(Processor& processor, int note)
 {
     constexpr int block = 512;
     constexpr double rate = 48000.0;
@@ -35,7 +36,7 @@ double playedPitch(QZSorvelProcessor& sorvel, int note)
         if (b == 0)
             midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8) 100), 0);
         buffer.clear();
-        sorvel.processBlock(buffer, midi);
+        processor.processBlock(buffer, midi);
         left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
     }
     int first = -1, last = -1, crossings = 0;
@@ -85,8 +86,11 @@ TEST(HostCapture, LoadingWithLiveOffCapturesTheInstrumentByItself)
     for (const auto& s : map->samples)
         EXPECT_GE(s->loopStart, 0) << s->name;
 
-    // a note the capture did not record plays from its neighbour at its own pitch
-    EXPECT_NEAR(playedPitch(*host.sorvel, 62), 440.0 * std::pow(2.0, (62 - 69) / 12.0), 3.0);
+    // a note the capture did not record, played into the host, sounds from the Sorvel
+    // instrument (the lane is not live) at its own pitch
+    const double expectedHz = 440.0 * std::pow(2.0, (62 - 69) / 12.0);
+    EXPECT_NEAR(playedPitch(host, 62), expectedHz, 3.0);
+    EXPECT_NEAR(playedPitch(*host.sorvel, 62), expectedHz, 3.0);
 
     // captured once: the timer does not start it again for the same sound
     qztest::pumpFor(200);
