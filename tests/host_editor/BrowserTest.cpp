@@ -86,3 +86,32 @@ TEST(HostPluginBrowser, AScannedInstrumentIsLoadedCapturedAndComesBackWithTheSes
     fx.processor->unloadSlot(0);
 }
 } // namespace
+
+namespace
+{
+TEST(HostPluginBrowser, APickedFileAddsItsInstrumentOrNothing)
+{
+    qzedtest::clearHome();
+    EditorFixture fx;
+    auto& browser = *fx.editor->browsers[1];
+    const auto systemFolder = juce::File("/usr/lib/vst3").isDirectory()         ? juce::File("/usr/lib/vst3")
+                              : juce::File("/usr/local/lib/vst3").isDirectory() ? juce::File("/usr/local/lib/vst3")
+                                                                                : qzedtest::home();
+    EXPECT_EQ(qzd::PluginBrowser::defaultPluginFolder(), systemFolder) << "no VST3 folder of the user's yet";
+    const auto notAPlugin = qzedtest::home().getChildFile("vuoto.vst3");
+    notAPlugin.createDirectory();
+    EXPECT_FALSE(browser.addAndLoadFile(notAPlugin));
+    EXPECT_FALSE(fx.processor->slots[1].loading);
+
+    const auto bundle = qzedtest::installSynthFixture();
+    EXPECT_EQ(qzd::PluginBrowser::defaultPluginFolder(), qzedtest::home().getChildFile(".vst3"));
+    ASSERT_TRUE(browser.addAndLoadFile(bundle));
+    EXPECT_TRUE(fx.processor->slots[1].loading || fx.processor->slots[1].instance != nullptr);
+    qztest::pumpUntil([&] { return browser.getNumRows() > 0 && fx.editor->browsers[0]->getNumRows() > 0; }, 3000);
+    EXPECT_EQ(browser.getNumRows(), 1) << "the catalogue tells both browsers";
+    EXPECT_EQ(fx.editor->browsers[0]->getNumRows(), 1);
+    qztest::pumpUntil([&] { return fx.processor->slots[1].instance != nullptr; }, 20000);
+    qztest::pumpUntil([&] { return !fx.processor->capturers[1].isThreadRunning(); }, 30000);
+    fx.processor->unloadSlot(1);
+}
+} // namespace
