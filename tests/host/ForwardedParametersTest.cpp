@@ -314,3 +314,23 @@ TEST(EqualiserSettings, ReadingThemOnTheAudioThreadAllocatesNothing)
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(sum, 0.0f);
 }
+
+// The macros take a guard on the audio thread: a thread's first guard must not allocate.
+TEST(ForwardGuardRealtime, AFreshThreadsFirstGuardAllocatesNothing)
+{
+    int64_t allocations = -1;
+    bool inside = false, after = true;
+    std::thread audio([&] {
+        qztest::AllocationCounter counter;
+        {
+            const qzd::ForwardGuard guard;
+            inside = qzd::ForwardGuard::active();
+        }
+        after = qzd::ForwardGuard::active();
+        allocations = counter.count();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(after);
+}
