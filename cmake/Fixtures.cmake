@@ -14,6 +14,7 @@ function(qz_add_fixture_synth target product code variant)
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fixtures/synth/FixtureSynth.cpp")
     target_compile_definitions(${target} PUBLIC QZ_FIXTURE_VARIANT=${variant})
     target_link_libraries(${target} PRIVATE qzdorna_juce)
+    target_link_libraries(${target} PUBLIC qz_sanitizers) # the bundle's own wrapper sources too
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 

@@ -46,6 +46,7 @@ target_compile_definitions(qzdorna_juce PRIVATE JUCE_JACK=1 JUCE_JACK_CLIENT_NAM
 
 target_link_libraries(qzdorna_juce
     PUBLIC
+        qz_sanitizers
         juce::juce_recommended_config_flags
         PkgConfig::QZ_CODECS
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS

@@ -14,6 +14,10 @@ bool isSampleFile(const juce::File& f);
 
 // Appends the sample files below the folder (recursively, no link cycles) until the list holds
 // capacity entries, the search has looked at 100000 entries or run 2 s, or shouldStop says so.
-void addSampleFolder(const juce::File& folder, juce::Array<UserFile>& list, int capacity,
+// False when one of those two caps ended the search, so files below the folder were left out.
+bool addSampleFolder(const juce::File& folder, juce::Array<UserFile>& list, int capacity,
                      const std::function<bool()>& shouldStop = {});
+
+// What the slot's status says after a search that one of the caps cut short.
+extern const char* const folderSearchCutText;
 } // namespace qzsg

@@ -58,16 +58,18 @@ void QZSorvelProcessor::addUserFiles(int slot, const juce::Array<juce::File>& fi
 {
     slot = slot > 0 ? 1 : 0;
     auto list = listToExtend(slot);
+    bool searchCut = false;
     for (const auto& f : files)
     {
         if (list.size() >= maxUserFiles)
             break;
         if (f.isDirectory())
-            qzsg::addSampleFolder(f, list, maxUserFiles);
+            searchCut = !qzsg::addSampleFolder(f, list, maxUserFiles) || searchCut;
         else
             list.add({ f.getFullPathName(), -1 });
     }
     list.removeRange(maxUserFiles, list.size());
+    folderSearchCut[slot] = searchCut;
     userOwned[slot] = !list.isEmpty();
     startUserLoad(slot, list);
 

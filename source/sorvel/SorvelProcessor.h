@@ -120,6 +120,9 @@ public:
     // userFilesLock; read there freely, and under the lock from any other thread (a state save).
     std::array<juce::Array<qzsg::UserFile>, 2> userFiles;
     mutable std::mutex userFilesLock;
+    // The slot's last addition searched a folder that its caps (2 s, 100000 entries) cut short:
+    // the slot's status tells the user that files were left out (qzsg::folderSearchCutText).
+    std::atomic<bool> folderSearchCut[2] { { false }, { false } };
     // A preset was applied, or a restored state named one: the saved state then carries "program".
     std::atomic<bool> programSaved { false };
     std::array<std::unique_ptr<qzsg::UserLoader>, 2> userLoaders;

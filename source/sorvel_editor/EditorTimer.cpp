@@ -2,6 +2,8 @@
 // cards, the mode panels, and the shown page's views (spectrum, sampler follow-up).
 #include "sorvel_editor/SorvelEditor.h"
 
+#include "sorvel/SampleFolder.h"
+
 #include <cmath>
 
 using namespace qzui;
@@ -153,6 +155,8 @@ void QZSorvelEditor::updateStatusLine()
         status = "Carico i campioni... " + juce::String(juce::roundToInt(100.0f * finiteOrZero(loader.progress.load()))) + "%";
     else if (const auto& map = instrument.slotMaps[(size_t) editSlot])
         status = juce::String((int) map->samples.size()) + " campioni tuoi nello slot " + (editSlot == 0 ? "A" : "B");
+    if (instrument.folderSearchCut[editSlot].load())
+        status = status.isEmpty() ? juce::String(qzsg::folderSearchCutText) : status + " - " + qzsg::folderSearchCutText;
     if (statusLine->text != status)
     {
         statusLine->text = status;

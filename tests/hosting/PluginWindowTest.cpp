@@ -1,5 +1,6 @@
 // The hosted instrument's editor window, opened for real (run under Xvfb).
 #include "HostingSupport.h"
+#include "ScreenPixel.h"
 #include "support/MessageLoop.h"
 #include "hosting/InstrumentSlot.h"
 #include "hosting/PluginWindow.h"
@@ -10,16 +11,6 @@
 
 namespace
 {
-juce::Image grabScreen()
-{
-    const auto file = qzhosting::home().getChildFile("screen.png");
-    juce::ChildProcess grabber;
-    if (!grabber.start(juce::StringArray { "import", "-window", "root", file.getFullPathName() })
-        || !grabber.waitForProcessToFinish(15000))
-        return {};
-    return juce::ImageFileFormat::loadFrom(file);
-}
-
 class PluginWindowTest : public ::testing::Test
 {
 protected:
@@ -70,12 +61,14 @@ TEST_F(PluginWindowTest, OpensTheInstrumentsOwnEditorWithItsTitle)
     EXPECT_EQ(slot->instance->getActiveEditor(), editor);
 
     // The plug-in paints into its own embedded native window, so the proof is on the screen.
-    qztest::pumpFor(300);
-    const auto screen = grabScreen();
-    if (screen.isNull())
-        GTEST_SKIP() << "no screen grabber";
     const auto corner = editor->getScreenPosition() + juce::Point<int>(5, 5);
-    EXPECT_EQ(screen.getPixelAt(corner.x, corner.y).withAlpha(1.0f), juce::Colours::darkslategrey);
+    std::optional<juce::Colour> pixel;
+    EXPECT_TRUE(qztest::pumpUntil([&] {
+        pixel = qzhosting::screenPixel(corner.x, corner.y);
+        return pixel && *pixel == juce::Colours::darkslategrey;
+    }, 3000));
+    ASSERT_TRUE(pixel.has_value()) << "the display could not be read";
+    EXPECT_EQ(*pixel, juce::Colours::darkslategrey);
 }
 
 TEST_F(PluginWindowTest, CloseIsDeferredAndASecondShowOnlyRaises)

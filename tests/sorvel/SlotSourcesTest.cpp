@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace sorveltest;
 
 namespace
@@ -434,4 +436,32 @@ TEST(SorvelPresets, ProgramsChosenFromAnotherThreadStayOutOfTheLiveTree)
     restore(fresh, stateOf(p));
     EXPECT_EQ(fresh.getCurrentProgram(), 7);
     EXPECT_EQ(xmlOf(fresh)->getIntAttribute("program", -1), 7);
+}
+
+// A folder search stopped by its entry cap says so in the slot's status; a search that saw the
+// whole folder does not. (The 2 s cap ends a search the same way.)
+TEST(SorvelSlots, AFolderSearchCutShortByItsCapsIsReported)
+{
+    TempFolder small, huge;
+    small.add("a.wav");
+    huge.add("a.wav");
+    const auto inside = huge.root.getChildFile("many");
+    ASSERT_TRUE(inside.createDirectory());
+    for (int i = 0; i <= 100000; ++i) // hard links: cheap to make, and an inode takes some 65000 of them
+    {
+        const auto original = huge.root.getChildFile("x" + juce::String(i / 50000) + ".txt");
+        if (i % 50000 == 0)
+            ASSERT_TRUE(original.create());
+        ASSERT_EQ(::link(original.getFullPathName().toRawUTF8(),
+                         inside.getChildFile("x" + juce::String(i) + ".txt").getFullPathName().toRawUTF8()), 0);
+    }
+
+    QZSorvelProcessor p;
+    p.addUserFiles(1, { small.root });
+    EXPECT_FALSE(p.folderSearchCut[1].load());
+    p.addUserFiles(1, { huge.root });
+    EXPECT_TRUE(p.folderSearchCut[1].load());
+    EXPECT_FALSE(p.folderSearchCut[0].load());
+    p.addUserFiles(1, { small.root });
+    EXPECT_FALSE(p.folderSearchCut[1].load()) << "the notice is about the last addition only";
 }

@@ -1,0 +1,3 @@
+#include "platform/SafeXml.h"
+
+int main() { return qzd::isSafeXmlText("<a/>") ? 0 : 1; }
