@@ -451,7 +451,9 @@ TEST(SorvelSlots, AFolderSearchCutShortByItsCapsIsReported)
     {
         const auto original = huge.root.getChildFile("x" + juce::String(i / 50000) + ".txt");
         if (i % 50000 == 0)
+        {
             ASSERT_TRUE(original.create());
+        }
         ASSERT_EQ(::link(original.getFullPathName().toRawUTF8(),
                          inside.getChildFile("x" + juce::String(i) + ".txt").getFullPathName().toRawUTF8()), 0);
     }
