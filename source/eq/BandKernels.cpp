@@ -128,10 +128,12 @@ struct Section
     {
     }
 
+    // The input's terms are summed before the feedback is taken off, so the path from one output to the next
+    // is three operations, not four.
     Pair run(Pair in) noexcept
     {
         const Pair y = b0 * in + z0;
-        z0 = b1 * in - a1 * y + z1;
+        z0 = (b1 * in + z1) - a1 * y;
         z1 = b2 * in - a2 * y;
         return y;
     }
@@ -246,21 +248,28 @@ struct AirwindowsBell
         {
             const Pair g = pairOf(st.bankGain[k]), d = pairOf(drive), one = pairOf(1.0);
             const Pair a1 = pairOf(st.bankA1[k]), a2 = pairOf(st.bankA2[k]);
-            Pair z0 = mem.load(bankMemory + 2 * k), z1 = mem.load(bankMemory + 2 * k + 1);
-            for (int i = 0; i < m; ++i)
-            {
-                const Pair s = band[i];
+            const auto drivenInput = [&](Pair s) noexcept {
                 Pair e = g;
                 if constexpr (Driven)
                     e = lesserOf(g * (one + d * s / (absOf(s) + one)), one);
-                const Pair es = e * s;
-                const Pair y = es + z0;
-                z0 = z1 - a1 * y;
-                z1 = -a2 * y - es;
+                return e * s;
+            };
+            // The section's recursion, y[i] = (es[i] + z1[i-2]) - a1 y[i-1], is two operations long from one
+            // output to the next; its memory z1 runs beside it, off that path. z0 is rebuilt at the end.
+            Pair es = drivenInput(band[0]);
+            Pair y = es + mem.load(bankMemory + 2 * k);
+            Pair older = mem.load(bankMemory + 2 * k + 1), newer = -a2 * y - es;
+            band[0] = y;
+            for (int i = 1; i < m; ++i)
+            {
+                es = drivenInput(band[i]);
+                y = (es + older) - a1 * y;
+                older = newer;
+                newer = -a2 * y - es;
                 band[i] = y;
             }
-            mem.store(bankMemory + 2 * k, z0);
-            mem.store(bankMemory + 2 * k + 1, z1);
+            mem.store(bankMemory + 2 * k, older - a1 * y);
+            mem.store(bankMemory + 2 * k + 1, newer);
         }
     }
 
@@ -273,6 +282,24 @@ struct AirwindowsBell
     void storeTo(Memory) const noexcept {}
 };
 
+// The detector's one-pole follower: the attack coefficient while the level is above the envelope, the release one
+// otherwise. Noise crosses the envelope at random, so instead of a branch the processor would mispredict, both
+// steps are taken and the right one picked: above the envelope the faster coefficient gives the larger value,
+// below it the slower one does, so the larger of the two is the answer when the attack is the faster, and the
+// smaller one when it is the slower. The same as choosing first, but for the last bit where the level meets the
+// envelope.
+struct Detector
+{
+    double attack, release;
+};
+
+double followEnvelope(const Detector& d, double env, double mean) noexcept
+{
+    const double up = d.attack * env + (1.0 - d.attack) * mean;
+    const double down = d.release * env + (1.0 - d.release) * mean;
+    return d.attack <= d.release ? std::max(up, down) : std::min(up, down);
+}
+
 // One tone band over the sub-block: the filter gives each frame's band signal (what the detector hears and the
 // gain scales) and wet signal; then come the smoothed wet amount and gain, the harmonics, the blend and the
 // detector. Every stage reads only its own state and its input, so this equals the frame-by-frame result.
@@ -284,6 +311,7 @@ void runToneFrames(Engine::BandState& st, Filter& filter, bool dynamic, Pair* x,
     const bool harmonics = w[0] + w[1] + w[2] + w[3] > 1e-6;
     double mix = st.mix, gainMinus1 = st.gainMinus1, env = st.env;
     const double mixTarget = st.mixTarget, gainTarget = st.gainMinus1Target;
+    const Detector detector { st.attackCoef, st.releaseCoef };
 
     for (int i = 0; i < m; ++i)
     {
@@ -301,12 +329,9 @@ void runToneFrames(Engine::BandState& st, Filter& filter, bool dynamic, Pair* x,
         x[i] = in + (wet - in) * mix;
         if (dynamic)
         {
-            double sum = band[0] * band[0];
-            if (channels == 2)
-                sum += band[1] * band[1];
-            const double mean = sum / channels;
-            const double coef = mean > env ? st.attackCoef : st.releaseCoef;
-            env = coef * env + (1.0 - coef) * mean;
+            const double sum = band[0] * band[0];
+            const double mean = channels == 2 ? (sum + band[1] * band[1]) * 0.5 : sum;
+            env = followEnvelope(detector, env, mean);
         }
     }
 

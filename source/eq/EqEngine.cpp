@@ -225,9 +225,11 @@ void Engine::prepareBand(BandState& st, const Band& b, const Settings& s, int n,
             st.steepGainDb = totalDb;
         else
             st.steepGainDb += (totalDb - st.steepGainDb) * (n == subBlock ? kSteepGainFull : smoothingFactor(n, 0.003));
+        if (redesign)
+            st.steepShape = steepBellShape(normalisedFrequency(st.freq, sampleRate), st.q, st.shape);
         if (redesign || std::abs(st.steepGainDb - st.designedGainDb) > 0.005)
         {
-            st.steepCount = steepBell(normalisedFrequency(st.freq, sampleRate), st.q, st.steepGainDb, st.shape, st.steep);
+            st.steepCount = steepBell(st.steepShape, st.steepGainDb, st.steep);
             st.designedGainDb = st.steepGainDb;
         }
     }

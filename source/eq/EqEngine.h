@@ -3,6 +3,7 @@
 // precision, every control change smoothed. Fixed size: it allocates nothing, locks nothing and never waits.
 #include "eq/Band.h"
 #include "eq/Biquad.h"
+#include "eq/SteepBell.h"
 
 #include <atomic>
 
@@ -26,6 +27,7 @@ public:
         BQ lowpass;
         BQ cut[4];
         BQ steep[8];
+        SteepBellShape steepShape; // of the designed frequency and Q: a gain that moves alone reuses it
         int cutCount = 0, steepCount = 0;
         double steepGainDb = 0.0;
         double designedGainDb = 1e9;

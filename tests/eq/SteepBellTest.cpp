@@ -131,3 +131,44 @@ TEST(SteepBell, QBelowTheFloorDesignsTheFloor)
     }
 }
 } // namespace
+
+namespace
+{
+double coefficientError(const qeq::BQ& a, const qeq::BQ& b)
+{
+    // Relative to the section's own scale: b0 and b2 may be near zero while the others are near 1 or 2.
+    const double scale = 1.0 + std::abs(b.b0) + std::abs(b.b1) + std::abs(b.b2);
+    return std::max({ std::abs(a.b0 - b.b0) / scale, std::abs(a.b1 - b.b1) / scale, std::abs(a.b2 - b.b2) / scale,
+                      std::abs(a.a1 - b.a1), std::abs(a.a2 - b.a2) });
+}
+
+// The design the engine reruns while a gain moves (shape kept, gain applied) against the design from scratch: the
+// same sections within rounding, over orders, centres from the lowest the engine designs (10 Hz at 192 kHz) to the
+// highest, widths from the floor to the narrowest and large gains of both signs. Poles crowd towards z = 1 at the
+// lowest centres, where both designs keep fewer digits of the response.
+TEST(SteepBell, ReusedShapeDesignsTheSameSections)
+{
+    const double freqs[] = { 10.0 / 192000.0, 2e-4, 1000.0 / 48000.0, 0.1, 0.3, 0.49 };
+    const double qs[] = { 0.01, 0.3, 1.0, 4.0, 30.0 };
+    const double gains[] = { -30.0, -6.0, -0.004, 0.0, 0.3, 12.0, 30.0 };
+    for (int order : { 0, 1, 2, 3 })
+        for (double w : freqs)
+            for (double q : qs)
+            {
+                const qeq::SteepBellShape shape = qeq::steepBellShape(w, q, order);
+                for (double gainDb : gains)
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "order " << order << " w " << w << " q " << q << " gain " << gainDb);
+                    qeq::BQ plain[8], fast[8];
+                    const int n = qeq::steepBell(w, q, gainDb, order, plain);
+                    ASSERT_EQ(qeq::steepBell(shape, gainDb, fast), n);
+                    for (int i = 0; i < n; ++i)
+                        EXPECT_LT(coefficientError(fast[i], plain[i]), 1e-9) << "section " << i;
+                    const double dbTolerance = w < 1e-3 ? 1e-4 : 1e-5;
+                    for (double at : { 0.0, 0.5 * w, w, 2.0 * w, 0.5 })
+                        EXPECT_NEAR(dbAt(fast, n, at), dbAt(plain, n, at), dbTolerance) << "at " << at;
+                }
+            }
+}
+} // namespace
