@@ -313,12 +313,19 @@ void runToneFrames(Engine::BandState& st, Filter& filter, bool dynamic, Pair* x,
     const double mixTarget = st.mixTarget, gainTarget = st.gainMinus1Target;
     const Detector detector { st.attackCoef, st.releaseCoef };
 
+    // While they move, the smoothed values come from their distance to the target times the smoother's decay so
+    // far: one multiplication from frame to frame, where stepping the value itself would chain three.
+    const double mixDistance = mix - mixTarget, gainDistance = gainMinus1 - gainTarget;
+    const double mixStep = 1.0 - kMix, gainStep = 1.0 - kGain;
+    double mixDecay = 1.0, gainDecay = 1.0;
     for (int i = 0; i < m; ++i)
     {
         if constexpr (! Settled)
         {
-            mix += (mixTarget - mix) * kMix;
-            gainMinus1 += (gainTarget - gainMinus1) * kGain;
+            mixDecay *= mixStep;
+            gainDecay *= gainStep;
+            mix = mixTarget + mixDistance * mixDecay;
+            gainMinus1 = gainTarget + gainDistance * gainDecay;
         }
         const Pair in = x[i];
         Pair band, wet;

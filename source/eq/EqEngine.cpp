@@ -127,7 +127,8 @@ double Engine::detectorChange(BandState& st, const Band& b, double scale) const 
         st.releaseMs = b.rel;
         st.releaseCoef = std::exp(-1.0 / (sampleRate * std::max((double) b.rel, 1.0) * 0.001));
     }
-    const double level = 10.0 * std::log10(st.env + 1e-24) - b.thr;
+    // 10 log10 by the natural logarithm, which the C library computes several times faster.
+    const double level = 4.342944819032518 * std::log(st.env + 1e-24) - b.thr;
     const double r = scale * b.range;
     return std::copysign(std::min(std::abs(r), 0.6 * softKneeOver(level)), r);
 }
@@ -216,7 +217,7 @@ void Engine::prepareBand(BandState& st, const Band& b, const Settings& s, int n,
     if (totalDb != st.targetDb)
     {
         st.targetDb = totalDb;
-        st.gainMinus1Target = std::pow(10.0, totalDb / 20.0) - 1.0;
+        st.gainMinus1Target = std::exp(0.11512925464970229 * totalDb) - 1.0; // 10^(dB / 20), faster than pow
     }
 
     if (isPrecisaBell(st))
