@@ -2,40 +2,13 @@
 // lanes' latency alignment after every load, unload and timer tick, and a running capture
 // that a new load tells to stop.
 #include "ControlSupport.h"
+#include "StubInstrument.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// A hosted instrument that only reports a latency, for values no real fixture can report.
-class LatentInstrument final : public juce::AudioPluginInstance
-{
-public:
-    explicit LatentInstrument(int samples)
-        : juce::AudioPluginInstance(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
-    {
-        setLatencySamples(samples);
-    }
-    void fillInPluginDescription(juce::PluginDescription& d) const override { d.name = "Latente"; }
-    const juce::String getName() const override { return "Latente"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.clear(); }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
-
 void setFixtureLatency(QZDornaProcessor& host, int lane, int samples, int blockSize)
 {
     ASSERT_TRUE(hostctl::setHosted(*host.slots[(size_t) lane].instance, "Latency", (float) samples / 8192.0f));
@@ -106,9 +79,8 @@ TEST(HostLanes, LatencyIsLimitedToOneSecondLessOneSample)
     QZDornaProcessor host;
     host.prepareToPlay(48000.0, 512);
     hostctl::setPlain(host.apvts, "aLive", 1.0f);
-    juce::PluginDescription d;
-    d.name = "Latente";
-    host.slots[0].swapIn(std::make_unique<LatentInstrument>(100000), d);
+    // No real fixture reports this much latency.
+    host.slots[0].swapIn(std::make_unique<qzhost::StubInstrument>(100000), qzhost::stubDescription());
     host.alignLatency();
     EXPECT_EQ(delaysOf(host), (Delays { 0, 47999, 47999, 47999 }));
     host.unloadSlot(0);
