@@ -17,6 +17,18 @@ int roundedEven(float v)
     return (int) std::nearbyint((double) v);
 }
 
+// A logarithmic range's trip through its normalised form moves a value by a few ulps, so a band
+// stored at 10 kHz reads back as 9999.99. Five significant digits is finer than any frequency
+// text shows, and lands such values back on the number the user set before the text's unit and
+// decimals are chosen.
+float toFiveSignificantDigits(float v)
+{
+    if (!std::isfinite(v) || v == 0.0f)
+        return v;
+    const double scale = std::pow(10.0, 4 - (int) std::floor(std::log10(std::abs((double) v))));
+    return (float) (std::nearbyint((double) v * scale) / scale);
+}
+
 HostParamRow toggle(const juce::String& id, const juce::String& name, bool def)
 {
     HostParamRow r;
@@ -216,6 +228,7 @@ juce::String hostValueText(HostText rule, float v)
         case T::release:
             return juce::String(roundedEven(v)) + " ms";
         case T::frequency:
+            v = toFiveSignificantDigits(v);
             if (v < 1000.0f)
                 return juce::String(roundedEven(v)) + " Hz";
             return juce::String(v / 1000.0f, v < 10000.0f ? 2 : 1) + " kHz";

@@ -1,6 +1,7 @@
 #include "host_editor/EqGraphMath.h"
 
 #include "eq/Response.h"
+#include "host/HostParameters.h"
 #include "host_editor/ProposalWriting.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ int hit(const qeq::Settings& s, juce::Point<float> pos, float w, float h)
 
 juce::String infoText(int band, const qeq::Band& b, const juce::String& typeName)
 {
-    const auto freq = b.freq >= 1000.0f ? juce::String(b.freq / 1000.0f, b.freq >= 10000.0f ? 1 : 2) + " kHz"
-                                        : juce::String(juce::roundToInt(b.freq)) + " Hz";
+    const auto freq = hostValueText(HostText::frequency, b.freq);
     auto text = juce::String(band + 1) + "  " + typeName + "  " + freq;
     if (b.type >= 0 && b.type <= 2)
         text << "  " << (b.gain > 0.0f ? "+" : "") << juce::String(b.gain, 1) << " dB  Q " << juce::String(b.q, 2);

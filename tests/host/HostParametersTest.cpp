@@ -179,6 +179,8 @@ TEST_F(HostParameters, ValueTextsFollowTheirRules)
         { "beqAtt", 12.5f, "12.5 ms" },   { "aeqAtt", 200.0f, "200 ms" },   { "aeqRel", 150.0f, "150 ms" },
         { "aeq1Freq", 40.0f, "40 Hz" },   { "aeq2Freq", 632.46f, "632 Hz" }, { "aeq3Freq", 999.6f, "1000 Hz" },
         { "aeq5Freq", 2500.0f, "2.50 kHz" }, { "meq8Freq", 16000.0f, "16.0 kHz" }, { "aeq1Freq", 20000.0f, "20.0 kHz" },
+        // the round trip reads these back a few ulps below the unit boundary they sit on
+        { "aeq7Freq", 10000.0f, "10.0 kHz" }, { "beq7Freq", 1000.0f, "1.00 kHz" }, { "meq3Freq", 100.0f, "100 Hz" },
         { "aeq1Gain", 0.0f, "0.0 dB" },   { "aeq1Gain", 3.0f, "+3.0 dB" },  { "aeq1Gain", -6.0f, "-6.0 dB" },
         { "aeq1Range", -6.0f, "-6.0 dB" }, { "aeq1Thr", 0.0f, "0.0 dB" },   { "aeq1Thr", -24.0f, "-24.0 dB" },
         { "aeq1Q", 0.71f, "0.71" },       { "meq2Q", 12.0f, "12.00" },
@@ -202,6 +204,7 @@ TEST_F(HostParameters, DefaultsReadAsTheirTexts)
         { "macro1", "0 %" },        { "aeqShape", "AIRWINDOWS" }, { "aeqAtt", "10 ms" },   { "aeqRel", "150 ms" },
         { "aeq1Type", "TAGLIO BASSI" }, { "aeq1Freq", "40 Hz" }, { "aeq1Q", "0.71" },    { "aeq1Slope", "24 dB" },
         { "aeq8Type", "TAGLIO ALTI" }, { "aeq8Freq", "16.0 kHz" }, { "aeq8Q", "0.71" },  { "aeq8Slope", "24 dB" },
+        { "aeq7Freq", "10.0 kHz" },
         { "beq3Type", "CAMPANA" },  { "meq2Type", "SCAFFALE BASSI" }, { "meq7Type", "SCAFFALE ALTI" },
         { "aGain", "0.0 dB" },      { "aPan", "C" },              { "aLo", "DO-1" },       { "aHi", "SOL9" },
     };

@@ -64,6 +64,7 @@ TEST(EqGraphMath, InformationTextFollowsTheBand)
     } cases[] = {
         { bell(1200.0f, 3.5f, 0.71f), "CAMPANA", "3  CAMPANA  1.20 kHz  +3.5 dB  Q 0.71" },
         { bell(12345.0f, -6.0f, 2.0f), "CAMPANA", "3  CAMPANA  12.3 kHz  -6.0 dB  Q 2.00" },
+        { bell(9999.99f, 0.0f, 1.0f), "CAMPANA", "3  CAMPANA  10.0 kHz  0.0 dB  Q 1.00" },
         { bell(440.4f, 0.0f, 1.0f), "CAMPANA", "3  CAMPANA  440 Hz  0.0 dB  Q 1.00" },
     };
     for (const auto& c : cases)
