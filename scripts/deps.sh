@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source
-          libgtest-dev libbenchmark-dev libx11-dev xvfb xauth
+          libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth
           fonts-dejavu-core jackd2 libjack-jackd2-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -28,6 +28,11 @@ void Pill::mouseUp(const juce::MouseEvent& e)
         onClick();
 }
 
+void Pill::enablementChanged()
+{
+    repaint();
+}
+
 void Pill::setTextIfChanged(const juce::String& t)
 {
     if (t == text)

@@ -16,6 +16,8 @@ public:
     void mouseExit(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+    // A pill is drawn faded while disabled, and the framework does not repaint on that change.
+    void enablementChanged() override;
 
     // Replaces the text and repaints, only when it differs.
     void setTextIfChanged(const juce::String& t);
