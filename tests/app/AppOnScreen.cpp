@@ -85,6 +85,34 @@ juce::Point<int> EditorOnScreen::closeButton() const
     return { left + buttonWidth / 2, window.getY() + frameBorder + titleHeight / 2 };
 }
 
+PrivateHome::PrivateHome()
+    : dir(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("qz-home-", ""))
+{
+    dir.createDirectory();
+}
+
+PrivateHome::~PrivateHome()
+{
+    dir.deleteRecursively();
+}
+
+bool waitForPaintedEditor(const XDriver& x, const EditorOnScreen& editor, int timeoutMs)
+{
+    // The first tab is lit at a fresh start, and whichever page a session shows lights its own.
+    const juce::Colour lit { 0xff4cb0b6 };
+    return waitUntil(
+        [&] {
+            for (int tab = 0; tab < 5; ++tab)
+            {
+                const auto p = editor.at(482 + 104 * tab, 32);
+                if (colourColumns(x.grab({ p.x, p.y, 1, 1 }), { 0, 0, 1, 1 }, lit, 10).getLength() > 0)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
 //==============================================================================
 juce::File settingsFileIn(const juce::File& home)
 {

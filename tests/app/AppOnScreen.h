@@ -50,6 +50,17 @@ private:
     double factor = 1.0;
 };
 
+// A HOME of the test's own, removed with everything in it when the test ends.
+struct PrivateHome
+{
+    PrivateHome();
+    ~PrivateHome();
+    juce::File dir;
+};
+
+// Waits until the editor has painted its header: one tab lit in its lit colour.
+bool waitForPaintedEditor(const XDriver& x, const EditorOnScreen& editor, int timeoutMs);
+
 // The shell's settings file in a HOME, and the session it holds ("filterState"), parsed.
 juce::File settingsFileIn(const juce::File& home);
 juce::ValueTree savedSession(const juce::File& home);

@@ -14,10 +14,8 @@ using qztest::EditorOnScreen;
 
 constexpr int slow = 180000; // scans and captures: generous for the sanitizer build under load
 
-const juce::Colour litTab { 0xff4cb0b6 };
 // Host-canvas places (the mix page and the instrument pages sit 64 units below the header).
 const juce::Point<double> mixTab { 525, 32 }, instrumentATab { 733, 32 };
-const juce::Point<double> litTabProbe { 482, 32 };
 const juce::Point<double> scanPill { 592, 127 };
 const juce::Rectangle<double> firstRow { 33, 153, 900, 28 };
 const juce::Rectangle<double> laneATitle { 38, 80, 330, 20 };
@@ -28,28 +26,23 @@ const juce::Rectangle<double> mixCapturePill { 502, 112, 160, 26 };
 // What lane A's capture pill on the mix page shows, told without reading it: lit (filled in the
 // lane's colour) while a capture runs, faded while it cannot be pressed, and its caption told
 // apart by its width against the same words rendered here in the program's font.
-bool capturePillShows(const juce::Image& screen, const EditorOnScreen& editor, const juce::String& caption, bool lit,
-                      bool enabled = true)
+bool capturePillShows(const juce::Image& pill, double scale, const juce::String& caption, bool lit, bool enabled)
 {
-    const auto pill = editor.area(mixCapturePill.getX(), mixCapturePill.getY(), mixCapturePill.getWidth(),
-                                  mixCapturePill.getHeight());
     // The face, left of the caption and inside the outline.
-    const auto face = screen.getPixelAt(pill.getX() + 4, pill.getCentreY());
-    const bool isLit = qztest::colourColumns(screen, { pill.getX() + 3, pill.getCentreY(), 3, 1 }, qzui::col::rosso, 30)
-                           .getLength() > 0;
+    const int middle = pill.getHeight() / 2;
+    const auto face = pill.getPixelAt(4, middle);
+    const bool isLit = qztest::colourColumns(pill, { 3, middle, 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
     const auto text = lit ? qzui::col::onAccent : qzui::col::pillText;
     const auto ink = enabled ? text : face.interpolatedWith(text, 0.4f);
-    const auto band = pill.reduced(juce::roundToInt(6 * editor.scale()), juce::roundToInt(4 * editor.scale()));
-    const int width = qztest::inkColumns(screen, band, face, ink).getLength();
-    const int expected = qztest::renderedInkWidth(caption, qzui::font(11.5f, true), editor.scale());
+    const auto band = pill.getBounds().reduced(juce::roundToInt(6 * scale), juce::roundToInt(4 * scale));
+    const int width = qztest::inkColumns(pill, band, face, ink).getLength();
+    const int expected = qztest::renderedInkWidth(caption, qzui::font(11.5f, true), scale);
     return isLit == lit && std::abs(width - expected) <= 2;
 }
 
-bool capturePillIsLit(const juce::Image& screen, const EditorOnScreen& editor)
+bool capturePillIsLit(const juce::Image& pill)
 {
-    const auto pill = editor.area(mixCapturePill.getX(), mixCapturePill.getY(), mixCapturePill.getWidth(),
-                                  mixCapturePill.getHeight());
-    return qztest::colourColumns(screen, { pill.getX() + 3, pill.getCentreY(), 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
+    return qztest::colourColumns(pill, { 3, pill.getHeight() / 2, 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
 }
 
 // The application's window on the private display, once its editor has painted its header.
@@ -73,18 +66,12 @@ struct Session
         if (!app->started() || !(window = x.waitForWindow("QZ-Dorna", 60000)))
             return false;
         editor = std::make_unique<EditorOnScreen>(window.bounds);
-        // One lit tab in the header: the editor is on the screen and painted.
-        return qztest::waitUntil(
-            [&] {
-                const auto p = at(litTabProbe);
-                return qztest::colourColumns(x.grab({ p.x, p.y, 1, 1 }), { 0, 0, 1, 1 }, litTab, 10).getLength() > 0;
-            },
-            30000);
+        return qztest::waitForPaintedEditor(x, *editor, 30000);
     }
 
     bool pillShows(const juce::String& caption, bool lit, bool enabled = true) const
     {
-        return capturePillShows(x.grab(), *editor, caption, lit, enabled);
+        return capturePillShows(grab(mixCapturePill), editor->scale(), caption, lit, enabled);
     }
 
     // Closes the window with its own close button, as a user does, and waits for a clean exit.
@@ -107,9 +94,9 @@ TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
     ASSERT_TRUE(x.hasXTest()) << "the X server has no XTest extension";
     qzui::col::applyTheme(true); // a fresh HOME has no theme file: the dark set
 
-    juce::TemporaryFile homeDir;
-    const auto home = homeDir.getFile();
-    ASSERT_TRUE(home.createDirectory());
+    const qztest::PrivateHome privateHome;
+    const auto home = privateHome.dir;
+    ASSERT_TRUE(home.isDirectory());
     ASSERT_NE(qztest::installFixtureInstrument(home), juce::File());
 
     Session first { x };
@@ -118,7 +105,7 @@ TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
     EXPECT_EQ(first.editor->content().getHeight(), 819);
     const auto emptyTitle = first.grab(laneATitle);
     EXPECT_TRUE(first.pillShows("CATTURA", false, false)) << "a fresh lane offers a capture";
-    qztest::saveScreen(x.grab(), "app-session-fresh");
+    qztest::saveScreen(x, "app-session-fresh");
 
     // Scan: the instrument page's CERCA VST3, confirmed in its box with the keyboard.
     x.click(first.at(instrumentATab));
@@ -128,14 +115,14 @@ TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
     x.click(first.at(scanPill));
     const auto box = x.waitForWindow(juce::String::fromUTF8("Cercare gli strumenti VST3?"), 10000);
     ASSERT_TRUE(box) << "CERCA VST3 opened no confirm box";
-    qztest::saveScreen(x.grab(), "app-session-scan-box");
+    qztest::saveScreen(x, "app-session-scan-box");
     x.moveTo(box.bounds.getCentre());
     juce::Thread::sleep(100);
     x.tapKey("Return"); // the box's first button, CERCA
     ASSERT_TRUE(qztest::waitUntil([&] { return !x.findWindow(juce::String::fromUTF8("Cercare gli strumenti VST3?")); }, 10000));
     ASSERT_TRUE(qztest::waitUntil([&] { return !qztest::nearlySame(first.grab(firstRow), emptyRow); }, slow))
         << "the scan listed no instrument";
-    qztest::saveScreen(x.grab(), "app-session-scanned");
+    qztest::saveScreen(x, "app-session-scanned");
 
     // Load by double-click; a new instrument captures itself, then the user captures again.
     x.doubleClick(first.at({ 200, 167 }));
@@ -147,18 +134,18 @@ TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
     juce::Thread::sleep(200);
     const auto loadedTitle = first.grab(laneATitle);
     const auto loadedHeading = first.grab(laneAHeading);
-    qztest::saveScreen(loadedHeading, "app-session-heading-loaded");
+    qztest::saveScreen(x, first.area(laneAHeading), "app-session-heading-loaded");
     EXPECT_FALSE(qztest::nearlySame(loadedTitle, emptyTitle)) << "the lane's card still names no instrument";
 
     x.click(first.at(mixCapturePill.getCentre()));
-    ASSERT_TRUE(qztest::waitUntil([&] { return capturePillIsLit(x.grab(), *first.editor); }, 20000, 30))
+    ASSERT_TRUE(qztest::waitUntil([&] { return capturePillIsLit(first.grab(mixCapturePill)); }, 20000, 30))
         << "the capture pill started no capture";
     ASSERT_TRUE(qztest::waitUntil([&] { return first.pillShows("RICATTURA", false); }, slow))
         << "the capture never finished";
     x.moveTo(first.at({ 720, 500 })); // off the pill, so the picture shows no hover
     juce::Thread::sleep(200);
     const auto capturedPill = first.grab(mixCapturePill);
-    qztest::saveScreen(x.grab(), "app-session-captured");
+    qztest::saveScreen(x, "app-session-captured");
     ASSERT_TRUE(first.quit()) << "closing the window did not end the application cleanly";
 
     // What the shell saved at quit: lane A's instrument, the mix page shown.
@@ -179,10 +166,9 @@ TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
     x.moveTo(second.at({ 720, 500 }));
     juce::Thread::sleep(200);
     EXPECT_TRUE(qztest::nearlySame(second.grab(mixCapturePill), capturedPill, 24, 4));
-    qztest::saveScreen(second.grab(laneAHeading), "app-session-heading-restored");
+    qztest::saveScreen(x, second.area(laneAHeading), "app-session-heading-restored");
     EXPECT_TRUE(qztest::nearlySame(second.grab(laneAHeading), loadedHeading, 24, 4))
         << "lane A's heading differs from the one shown when the instrument was loaded";
-    qztest::saveScreen(x.grab(), "app-session-restored");
+    qztest::saveScreen(x, "app-session-restored");
     EXPECT_TRUE(second.quit());
-    home.deleteRecursively();
 }

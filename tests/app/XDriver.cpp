@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -270,10 +271,18 @@ juce::Image XDriver::grab(juce::Rectangle<int> area) const
     juce::Image image(juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
     {
         juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+        // Xvfb's 24-bit screens hold one 32-bit word per pixel, red in bits 16 to 23: read the
+        // words directly; any other layout goes through Xlib's pixel reader.
+        const bool words = shot->bits_per_pixel == 32 && shot->red_mask == 0xff0000 && shot->green_mask == 0xff00
+                        && shot->blue_mask == 0xff && shot->byte_order == LSBFirst;
         for (int y = 0; y < area.getHeight(); ++y)
             for (int x = 0; x < area.getWidth(); ++x)
             {
-                const auto v = XGetPixel(shot, x, y);
+                juce::uint32 v = 0;
+                if (words)
+                    std::memcpy(&v, shot->data + (size_t) y * (size_t) shot->bytes_per_line + (size_t) x * 4, 4);
+                else
+                    v = (juce::uint32) XGetPixel(shot, x, y);
                 pixels.setPixelColour(x, y, juce::Colour((juce::uint8) ((v & shot->red_mask) >> 16),
                                                          (juce::uint8) ((v & shot->green_mask) >> 8),
                                                          (juce::uint8) (v & shot->blue_mask)));
@@ -296,8 +305,15 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs
     return true;
 }
 
-void saveScreen(const juce::Image& image, const juce::String& name)
+void saveScreen(const XDriver& x, const juce::String& name)
 {
-    saveScreenshot(image, name);
+    if (screenshotFolder() != juce::File())
+        saveScreenshot(x.grab(), name);
+}
+
+void saveScreen(const XDriver& x, juce::Rectangle<int> area, const juce::String& name)
+{
+    if (screenshotFolder() != juce::File())
+        saveScreenshot(x.grab(area), name);
 }
 } // namespace qztest

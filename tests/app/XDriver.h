@@ -84,6 +84,8 @@ private:
 // Polls `condition` until it holds or `timeoutMs` passes; returns whether it held.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs = 100);
 
-// Writes `image` as <QZ_SCREENSHOT_DIR>/<name>.png when that variable names a folder.
-void saveScreen(const juce::Image& image, const juce::String& name);
+// Writes the screen, or a part of it, as <QZ_SCREENSHOT_DIR>/<name>.png when that variable
+// names a folder (and grabs nothing otherwise).
+void saveScreen(const XDriver& x, const juce::String& name);
+void saveScreen(const XDriver& x, juce::Rectangle<int> area, const juce::String& name);
 } // namespace qztest
