@@ -1,8 +1,11 @@
 // The instrument editor on a slot map of 1024 samples: one timer tick of each page with the
-// painting it asks for, and a full repaint of each page at 1440 x 900.
+// painting it asks for, at rest and with notes playing, and a full repaint of each page at
+// 1440 x 900.
 #include "sorvel/SorvelProcessor.h"
 #include "sorvel_editor/SorvelEditor.h"
 #include "widgets/Palette.h"
+
+#include "PaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,47 +46,61 @@ struct EditorBench
     }
     ~EditorBench() { qzui::col::applyTheme(false); }
 
-    // What a tick on this page repaints, painted now: the views the page follows and the status cards.
-    void paintTickAreas(juce::Graphics& g)
+    // One block of audio, starting another note every 16 blocks: the voices, their play
+    // positions and envelopes, the output spectrum and the voice count keep moving.
+    void playBlock(int block)
     {
-        std::vector<juce::Component*> views;
-        switch (editor->shownPage)
+        juce::MidiBuffer midi;
+        if (block % 16 == 0)
         {
-            case 1: views = { editor->waveView.get(), editor->zoneStrip.get(), editor->sampleList.get() }; break;
-            case 2: views = { editor->envGraph.get(), editor->filterGraph.get() }; break;
-            case 3: views = { &editor->generatorView }; break;
-            case 4: views = { editor->cellGrid.get() }; break;
-            default: break;
+            static constexpr int notes[4] { 60, 67, 48, 72 };
+            if (block > 0)
+                midi.addEvent(juce::MidiMessage::noteOff(1, notes[(block / 16 - 1) % 4]), 0);
+            midi.addEvent(juce::MidiMessage::noteOn(1, notes[(block / 16) % 4], (juce::uint8) 100), 0);
         }
-        for (auto* v : views)
-        {
-            juce::Graphics::ScopedSaveState state(g);
-            g.setOrigin(v->getPosition());
-            v->paintEntireComponent(g, true);
-        }
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(996, 24, 434, 56);
-        editor->back.paintEntireComponent(g, true);
+        audio.clear();
+        instrument.processBlock(audio, midi);
     }
 
     QZSorvelProcessor instrument;
     std::unique_ptr<QZSorvelEditor> editor;
+    juce::AudioBuffer<float> audio { 2, 512 };
 };
 } // namespace
 
+// A timer tick and the painting it asks for, through a window that paints only the areas the
+// tick's repaint() calls named (as the screen's repaint manager does). Second argument: 0 at
+// rest, 1 with notes playing (a block of audio between ticks, outside the timing).
 static void SorvelEditorTick(benchmark::State& state)
 {
     EditorBench bench;
+    bench.editor->stopTimer(); // the ticks are the benchmark's own
+    qzbench::RecordingWindow window(*bench.editor, 1440, 900);
     bench.editor->showPage((int) state.range(0));
-    juce::Image image(juce::Image::ARGB, 1440, 900, true);
+    const bool playing = state.range(1) != 0;
+    int block = 0;
+    for (int i = 0; i < 4; ++i) // the first ticks take up the map and paint the page whole
+    {
+        if (playing)
+            bench.playBlock(block++);
+        bench.editor->timerCallback();
+        window.peer().paintPending();
+    }
+    juce::int64 pixels = 0;
     for (auto _ : state)
     {
+        if (playing)
+        {
+            state.PauseTiming();
+            bench.playBlock(block++);
+            state.ResumeTiming();
+        }
         bench.editor->timerCallback();
-        juce::Graphics g(image);
-        bench.paintTickAreas(g);
+        pixels += window.peer().paintPending();
     }
+    state.counters["pixels"] = benchmark::Counter((double) pixels, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(SorvelEditorTick)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SorvelEditorTick)->ArgsProduct({ benchmark::CreateDenseRange(0, 5, 1), { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 static void SorvelEditorFullRepaint(benchmark::State& state)
 {
@@ -98,3 +115,4 @@ static void SorvelEditorFullRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(SorvelEditorFullRepaint)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+

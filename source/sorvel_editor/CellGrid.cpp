@@ -60,6 +60,50 @@ void CellGrid::toggleAt(juce::Point<float> position, bool press)
     repaint();
 }
 
+bool CellGrid::Shown::sameButStep(const Shown& o) const
+{
+    return std::equal(std::begin(cells), std::end(cells), std::begin(o.cells)) && length == o.length
+        && accent == o.accent && width == o.width && height == o.height;
+}
+
+CellGrid::Shown CellGrid::current() const
+{
+    Shown now;
+    for (int r = 0; r < rows; ++r)
+        now.cells[r] = processor.engine.cellsShown[r].load(std::memory_order_relaxed);
+    now.length = (int) *processor.apvts.getRawParameterValue("cellLen");
+    const bool on = *processor.apvts.getRawParameterValue("cellOn") > 0.5f;
+    now.step = on ? processor.engine.cellColumn.load(std::memory_order_relaxed) : -1;
+    now.accent = accent.getARGB();
+    now.width = getWidth();
+    now.height = getHeight();
+    return now;
+}
+
+juce::Rectangle<int> CellGrid::columnBounds(int column) const
+{
+    const float cw = std::max((float) getWidth() - 20.0f, 0.0f) / (float) columns;
+    return juce::Rectangle<float>(10.0f + (float) column * cw - 1.0f, 9.0f, cw + 2.0f, std::max((float) getHeight() - 18.0f, 0.0f))
+        .getSmallestIntegerContainer();
+}
+
+void CellGrid::follow()
+{
+    const auto now = current();
+    if (followedOnce && now.sameButStep(followed) && now.step == followed.step)
+        return;
+    if (followedOnce && now.sameButStep(followed))
+    {
+        for (const int column : { followed.step, now.step })
+            if (column >= 0 && column < columns)
+                repaint(columnBounds(column));
+    }
+    else
+        repaint();
+    followed = now;
+    followedOnce = true;
+}
+
 void CellGrid::paint(juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
@@ -70,30 +114,50 @@ void CellGrid::paint(juce::Graphics& g)
 
     const float gw = std::max(W - 20.0f, 0.0f), gh = std::max(H - 20.0f, 0.0f);
     const float cw = gw / (float) columns, ch = gh / (float) rows;
-    const int length = (int) *processor.apvts.getRawParameterValue("cellLen");
-    const int step = processor.engine.cellColumn.load(std::memory_order_relaxed);
-    const bool on = *processor.apvts.getRawParameterValue("cellOn") > 0.5f;
+    const auto shown = current();
+    if (shown.step >= 0 && shown.step < columns)
+    {
+        g.setColour(accent.withAlpha((juce::uint8) 0x1a));
+        g.fillRoundedRectangle(10.0f + (float) shown.step * cw, 10.0f, cw, gh, 4.0f);
+    }
+    // Cells of one colour are filled as one path: 128 separate rounded rectangles cost many
+    // times more, and cells never touch, so the pixels are the same.
+    struct Batch
+    {
+        juce::Colour colour;
+        juce::Path cells;
+    };
+    std::vector<Batch> batches;
+    batches.reserve(rows * 3 + 2);
+    const auto add = [&](juce::Colour colour, juce::Rectangle<float> cell) {
+        for (auto& b : batches)
+            if (b.colour == colour)
+            {
+                b.cells.addRoundedRectangle(cell, 4.0f);
+                return;
+            }
+        batches.push_back({ colour, {} });
+        batches.back().cells.addRoundedRectangle(cell, 4.0f);
+    };
     for (int c = 0; c < columns; ++c)
     {
-        float fade = 0.8f;
-        if (on && c == step)
-        {
-            g.setColour(accent.withAlpha((juce::uint8) 0x1a));
-            g.fillRoundedRectangle(10.0f + (float) step * cw, 10.0f, cw, gh, 4.0f);
-            fade = 1.0f;
-        }
-        if (c >= length)
+        float fade = c == shown.step ? 1.0f : 0.8f;
+        if (c >= shown.length)
             fade = 0.2f;
         const auto litAlpha = (juce::uint8) (fade >= 1.0f ? 255 : juce::roundToInt(fade * 255.0f));
-        const auto unlitAlpha = (juce::uint8) (c < length ? 0x99 : 0x40);
+        const auto unlitAlpha = (juce::uint8) (c < shown.length ? 0x99 : 0x40);
         for (int r = 0; r < rows; ++r)
         {
             const juce::Rectangle<float> cell(10.0f + (float) c * cw + 2.5f, 10.0f + gh - (float) (r + 1) * ch + 2.5f,
                                               std::max(cw - 5.0f, 0.0f), std::max(ch - 5.0f, 0.0f));
-            const bool lit = (processor.engine.cellsShown[r].load(std::memory_order_relaxed) >> c) & 1u;
-            g.setColour(lit ? qzse::paletteScale((float) r / 7.0f).withAlpha(litAlpha) : col::track.withAlpha(unlitAlpha));
-            g.fillRoundedRectangle(cell, 4.0f);
+            const bool lit = (shown.cells[r] >> c) & 1u;
+            add(lit ? qzse::paletteScale((float) r / 7.0f).withAlpha(litAlpha) : col::track.withAlpha(unlitAlpha), cell);
         }
+    }
+    for (const auto& b : batches)
+    {
+        g.setColour(b.colour);
+        g.fillPath(b.cells);
     }
 }
 } // namespace qzui

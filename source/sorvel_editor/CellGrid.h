@@ -18,6 +18,9 @@ public:
     void mouseDown(const juce::MouseEvent& e) override { toggleAt(e.position, true); }
     void mouseDrag(const juce::MouseEvent& e) override { toggleAt(e.position, false); }
     void paint(juce::Graphics& g) override;
+    // Called on every tick: repaints the two columns the play step left and reached when only the
+    // step moved, the whole grid when the cells or the length changed, else nothing.
+    void follow();
     void toggleAt(juce::Point<float> position, bool press);
 
     // Hands a whole grid to the engine: all eight rows first, then the counter.
@@ -29,5 +32,20 @@ public:
     QZSorvelProcessor& processor;
     bool paintOn = true;
     int lastCol = -1, lastRow = -1;
+
+private:
+    // What the grid shows, apart from its size and the theme.
+    struct Shown
+    {
+        uint16_t cells[rows] {};
+        int length = 0, step = -1; // step: the lit column, -1 when the cells are off
+        juce::uint32 accent = 0;
+        int width = 0, height = 0;
+        bool sameButStep(const Shown& o) const;
+    };
+    Shown current() const;
+    juce::Rectangle<int> columnBounds(int column) const;
+    Shown followed;
+    bool followedOnce = false;
 };
 } // namespace qzui

@@ -4,9 +4,9 @@
 
 namespace qzse
 {
-juce::Array<juce::File> expandDropped(const juce::StringArray& paths, int capacity,
-                                      const std::function<bool()>& shouldStop)
+Collected expandDropped(const juce::StringArray& paths, int capacity, const std::function<bool()>& shouldStop)
 {
+    Collected result;
     juce::Array<qzsg::UserFile> found;
     for (const auto& path : paths)
     {
@@ -14,14 +14,13 @@ juce::Array<juce::File> expandDropped(const juce::StringArray& paths, int capaci
             break;
         const juce::File f(path);
         if (f.isDirectory())
-            qzsg::addSampleFolder(f, found, capacity, shouldStop);
+            result.cut = !qzsg::addSampleFolder(f, found, capacity, shouldStop) || result.cut;
         else
             found.add({ f.getFullPathName(), -1 });
     }
-    juce::Array<juce::File> files;
     for (const auto& entry : found)
-        files.add(juce::File(entry.path));
-    return files;
+        result.files.add(juce::File(entry.path));
+    return result;
 }
 
 DropCollector::DropCollector() = default;
@@ -38,13 +37,13 @@ void DropCollector::collect(const juce::StringArray& paths, int capacity, Done d
     std::weak_ptr<bool> weakAlive = alive;
     pool.addJob([paths, capacity, done = std::move(done), weakAlive] {
         auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-        auto files = expandDropped(paths, capacity, [job] { return job != nullptr && job->shouldExit(); });
+        auto collected = expandDropped(paths, capacity, [job] { return job != nullptr && job->shouldExit(); });
         if (job != nullptr && job->shouldExit())
             return;
-        juce::MessageManager::callAsync([done, files, weakAlive] {
+        juce::MessageManager::callAsync([done, collected, weakAlive] {
             const auto stillAlive = weakAlive.lock();
             if (stillAlive != nullptr && *stillAlive)
-                done(files);
+                done(collected);
         });
     });
 }

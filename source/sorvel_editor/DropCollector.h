@@ -1,7 +1,8 @@
 #pragma once
 // Turns files and folders dropped on the editor into a list of files off the message thread:
 // each folder is searched (bounded, sample extensions only, no link cycles) up to the room the
-// slot's list has left; the result comes back on the message thread in drop order.
+// slot's list has left; the result comes back on the message thread in drop order, with word
+// of a folder that the search's caps cut short.
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -9,10 +10,18 @@
 
 namespace qzse
 {
+// What a search found, and whether a folder's search met its caps (time or entries) before it
+// had seen the whole folder, so that sample files below it were left out.
+struct Collected
+{
+    juce::Array<juce::File> files;
+    bool cut = false;
+};
+
 class DropCollector
 {
 public:
-    using Done = std::function<void(juce::Array<juce::File>)>;
+    using Done = std::function<void(Collected)>;
 
     DropCollector();
     ~DropCollector();
@@ -30,6 +39,6 @@ private:
 };
 
 // The search itself: what collect runs on its thread.
-juce::Array<juce::File> expandDropped(const juce::StringArray& paths, int capacity,
+Collected expandDropped(const juce::StringArray& paths, int capacity,
                                       const std::function<bool()>& shouldStop);
 } // namespace qzse

@@ -19,26 +19,24 @@ float finiteOrZero(float v)
 void QZSorvelEditor::timerCallback()
 {
     if (shownPage == 3)
-        generatorView.repaint();
+        generatorView.follow();
     followKeyboard();
     followPeaks();
     followPresetBox();
     ++tickCount;
     followLearn();
-    back.repaint(juce::Rectangle<int>(996, 24, 434, 56).getIntersection(back.getLocalBounds()));
+    followStatusCards();
     if (tickCount % 4 == 0)
         refreshVisibility();
     switch (shownPage)
     {
-        case 4: cellGrid->repaint(); break;
+        case 4: cellGrid->follow(); break;
         case 2:
-            envGraph->repaint();
+            envGraph->follow();
             if (tickCount % 2 == 0)
-            {
                 filterGraph->updateSpectrum(instrument.outRing, QZSorvelProcessor::ringSize,
                                             (juce::uint32) instrument.outRingWrite.load(std::memory_order_acquire));
-                filterGraph->repaint();
-            }
+            filterGraph->follow();
             break;
         case 1: followSampler(); break;
         default: break;
@@ -61,6 +59,41 @@ void QZSorvelEditor::followPeaks()
 {
     for (int ch = 0; ch < 2; ++ch)
         heldPeak[ch] = std::max(heldPeak[ch] * 0.85f, finiteOrZero(instrument.outPeak[ch].load()));
+}
+
+bool QZSorvelEditor::StatusShown::operator==(const StatusShown& o) const
+{
+    return ready == o.ready && failed == o.failed && playing == o.playing && progress == o.progress
+        && voices == o.voices && tempo == o.tempo && status == o.status && meterDb[0] == o.meterDb[0]
+        && meterDb[1] == o.meterDb[1];
+}
+
+void QZSorvelEditor::followStatusCards()
+{
+    StatusShown now;
+    auto& holder = *instrument.libraryHolder;
+    now.ready = holder.ready.load();
+    now.failed = holder.failed.load();
+    now.progress = now.ready ? 0.0f : holder.progress.load();
+    {
+        const juce::ScopedLock lock(holder.lock);
+        now.status = holder.status;
+    }
+    now.tempo = Back::tempoText(instrument.hostBpm.load());
+    now.playing = instrument.hostPlaying.load();
+    now.voices = instrument.activeVoices.load();
+    // The meters as drawn: levels below -60 dB, or not finite, all show the empty bar.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float peak = heldPeak[ch];
+        const float dB = peak > 0.0f ? 20.0f * std::log10(peak) : -60.0f;
+        now.meterDb[ch] = juce::jlimit(-60.0f, 0.0f, std::isfinite(dB) ? dB : -60.0f);
+    }
+    if (statusFollowed && now == followedStatus)
+        return;
+    followedStatus = now;
+    statusFollowed = true;
+    back.repaint(juce::Rectangle<int>(996, 24, 434, 56).getIntersection(back.getLocalBounds()));
 }
 
 void QZSorvelEditor::followPresetBox()
@@ -140,10 +173,9 @@ void QZSorvelEditor::followSampler()
         showSample(nullptr, false);
         sampleList->selected = nullptr;
     }
-    waveView->repaint();
-    zoneStrip->repaint();
-    if (tickCount % 8 == 0)
-        sampleList->repaint();
+    waveView->follow();
+    zoneStrip->follow();
+    sampleList->followChanges();
     updateStatusLine();
 }
 

@@ -88,27 +88,14 @@ void EnvGraph::paint(juce::Graphics& g)
     g.setColour(accent);
     g.strokePath(shape, juce::PathStrokeType(2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    int voices = 0;
+    // Drawn from the last tick's voices unless the graph changed since (then the next tick
+    // repaints it whole anyway), so that what is on screen is always one set of dots.
+    if (!followedOnce || !(still() == followedStill))
+        collectVoices(followedVoices);
     g.setColour(col::arancio.withAlpha((juce::uint8) 0x8c));
-    for (const auto& v : processor.engine.voiceViews)
-    {
-        const int stage = v.stage.load(std::memory_order_relaxed);
-        if (stage == 0)
-            continue;
-        const float pos = v.progress.load(std::memory_order_relaxed);
-        float x = 0.0f;
-        switch (stage)
-        {
-            case 1: x = origin.x + (A.x - origin.x) * pos; break;
-            case 2: x = A.x + (D.x - A.x) * pos; break;
-            case 3: x = 0.5f * (D.x + S.x); break;
-            default: x = S.x + (R.x - S.x) * pos; break;
-        }
-        const float y = bottom - v.level.load(std::memory_order_relaxed) * H;
-        if (std::isfinite(x) && std::isfinite(y))
-            g.fillEllipse(x - 3.5f, y - 3.5f, 7.0f, 7.0f);
-        ++voices;
-    }
+    for (const auto& dot : followedVoices.dots)
+        g.fillEllipse(dot.x - 3.5f, dot.y - 3.5f, 7.0f, 7.0f);
+    const int voices = followedVoices.count;
 
     static const char* const letters[4] { "A", "D", "S", "R" };
     for (int i = 0; i < 4; ++i)
@@ -125,13 +112,95 @@ void EnvGraph::paint(juce::Graphics& g)
 
     g.setColour(col::dim);
     g.setFont(font(9.5f, false));
-    g.drawText(juce::String(voices) + " voci", juce::Rectangle<float>(14.0f, 6.0f, w - 28.0f, std::min(14.0f, h - 12.0f)),
-               juce::Justification::centredRight, true);
+    g.drawText(juce::String(voices) + " voci", voiceCountArea().toFloat(), juce::Justification::centredRight, true);
     const juce::String values = "A " + txt(qzse::plainValue(pA)) + "   D " + txt(qzse::plainValue(pD)) + "   S "
                               + juce::String(juce::roundToInt(qzse::plainValue(pS) * 100.0f)) + "%   R "
                               + txt(qzse::plainValue(pR));
     g.setColour(col::text);
     g.drawText(values, juce::Rectangle<float>(14.0f, h - 18.0f, w - 28.0f, 14.0f), juce::Justification::centredLeft, true);
+}
+
+bool EnvGraph::Still::operator==(const Still& o) const
+{
+    return std::equal(std::begin(values), std::end(values), std::begin(o.values)) && active == o.active
+        && width == o.width && height == o.height && accent == o.accent;
+}
+
+EnvGraph::Still EnvGraph::still() const
+{
+    Still now;
+    const juce::RangedAudioParameter* shown[4] { pA, pD, pS, pR };
+    for (size_t i = 0; i < 4; ++i)
+        now.values[i] = qzse::plainValue(shown[i]);
+    now.active = active;
+    now.width = getWidth();
+    now.height = getHeight();
+    now.accent = accent.getARGB();
+    return now;
+}
+
+// Needs the nodes of the current settings (layout).
+void EnvGraph::collectVoices(Voices& into) const
+{
+    into.dots.clear();
+    into.count = 0;
+    const auto A = node[0], D = node[1], S = node[2], R = node[3];
+    const float H = plot.getHeight(), bottom = plot.getBottom();
+    for (const auto& v : processor.engine.voiceViews)
+    {
+        const int stage = v.stage.load(std::memory_order_relaxed);
+        if (stage == 0)
+            continue;
+        const float pos = v.progress.load(std::memory_order_relaxed);
+        float x = 0.0f;
+        switch (stage)
+        {
+            case 1: x = origin.x + (A.x - origin.x) * pos; break;
+            case 2: x = A.x + (D.x - A.x) * pos; break;
+            case 3: x = 0.5f * (D.x + S.x); break;
+            default: x = S.x + (R.x - S.x) * pos; break;
+        }
+        const float y = bottom - v.level.load(std::memory_order_relaxed) * H;
+        if (std::isfinite(x) && std::isfinite(y))
+            into.dots.push_back({ x, y });
+        ++into.count;
+    }
+}
+
+juce::Rectangle<int> EnvGraph::voiceCountArea() const
+{
+    return juce::Rectangle<float>(14.0f, 6.0f, (float) getWidth() - 28.0f, std::min(14.0f, (float) getHeight() - 12.0f))
+        .getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> EnvGraph::dotBounds(juce::Point<float> dot)
+{
+    // The dot's 7 across, and a pixel each side for its antialiased edge.
+    return juce::Rectangle<float>(dot.x - 4.5f, dot.y - 4.5f, 9.0f, 9.0f).getSmallestIntegerContainer();
+}
+
+void EnvGraph::follow()
+{
+    layout();
+    const auto now = still();
+    if (!followedOnce || !(now == followedStill))
+    {
+        followedStill = now;
+        followedOnce = true;
+        collectVoices(followedVoices);
+        repaint();
+        return;
+    }
+    collectVoices(nowVoices);
+    if (nowVoices == followedVoices)
+        return;
+    for (const auto& dot : followedVoices.dots)
+        repaint(dotBounds(dot));
+    for (const auto& dot : nowVoices.dots)
+        repaint(dotBounds(dot));
+    if (nowVoices.count != followedVoices.count)
+        repaint(voiceCountArea());
+    std::swap(followedVoices, nowVoices);
 }
 
 int EnvGraph::hit(juce::Point<float> p) const

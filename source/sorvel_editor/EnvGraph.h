@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 namespace qzui
 {
@@ -20,6 +21,9 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+    // Called on every tick: repaints the whole graph when its settings changed, else only where
+    // the voices' dots moved and, when their number changed, the voice count.
+    void follow();
 
     static juce::String txt(float seconds);
     // Width of a stage of t seconds on a plot of width W.
@@ -36,6 +40,30 @@ public:
     int active = -1;
 
 private:
+    // The voices as drawn: their dots, and how many voices sound (dots that cannot be placed count).
+    struct Voices
+    {
+        std::vector<juce::Point<float>> dots;
+        int count = 0;
+        bool operator==(const Voices& o) const { return dots == o.dots && count == o.count; }
+    };
+    // Everything but the voices that the picture depends on, apart from the theme.
+    struct Still
+    {
+        float values[4] {};
+        int active = -1, width = 0, height = 0;
+        juce::uint32 accent = 0;
+        bool operator==(const Still& o) const;
+    };
+    Still still() const;
+    void collectVoices(Voices& into) const;
+    juce::Rectangle<int> voiceCountArea() const;
+    static juce::Rectangle<int> dotBounds(juce::Point<float> dot);
+
+    Still followedStill;
+    Voices followedVoices, nowVoices;
+    bool followedOnce = false;
+
     void layout();
     int hit(juce::Point<float> p) const;
     void gestures(bool begin);

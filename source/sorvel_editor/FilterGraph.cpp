@@ -15,7 +15,8 @@ constexpr float magnitudeScale = 2.0f / (float) FilterGraph::fftSize;
 } // namespace
 
 FilterGraph::FilterGraph(QZSorvelProcessor& p)
-    : accent(col::blu), processor(p), fftData((size_t) fftSize * 2, 0.0f), spectrum((size_t) bins, floorDb)
+    : accent(col::blu), processor(p), fftData((size_t) fftSize * 2, 0.0f), spectrum((size_t) bins, floorDb),
+      inputDb((size_t) bins, floorDb)
 {
     double sum = 0.0;
     for (int i = 0; i < fftSize; ++i)
@@ -30,20 +31,39 @@ FilterGraph::FilterGraph(QZSorvelProcessor& p)
 
 void FilterGraph::updateSpectrum(const float* ring, int ringSize, juce::uint32 writePos)
 {
-    const int start = (int) ((writePos + (juce::uint32) fftSize) % (juce::uint32) ringSize);
-    for (int i = 0; i < fftSize; ++i)
+    // Nothing written since the last update: the same samples give the same levels, and only
+    // the fall towards them goes on.
+    if (!haveInput || writePos != inputWritePos)
     {
-        const float v = ring[(start + i) % ringSize];
-        fftData[(size_t) i] = std::isfinite(v) ? v * window[(size_t) i] : 0.0f; // a NaN block reads as silence
+        haveInput = true;
+        inputWritePos = writePos;
+        const int start = (int) ((writePos + (juce::uint32) fftSize) % (juce::uint32) ringSize);
+        bool silent = true;
+        for (int i = 0; i < fftSize; ++i)
+        {
+            const float v = ring[(start + i) % ringSize];
+            fftData[(size_t) i] = std::isfinite(v) ? v * window[(size_t) i] : 0.0f; // a NaN block reads as silence
+            silent = silent && fftData[(size_t) i] == 0.0f;
+        }
+        if (silent) // every bin of silence is at the floor: no transform needed
+            std::fill(inputDb.begin(), inputDb.end(), floorDb);
+        else
+        {
+            std::fill(fftData.begin() + fftSize, fftData.end(), 0.0f);
+            fft.performFrequencyOnlyForwardTransform(fftData.data());
+            for (int i = 0; i < bins; ++i)
+            {
+                const float m = fftData[(size_t) i] * magnitudeScale;
+                float d = floorDb;
+                if (m > 0.0f && std::isfinite(m))
+                    d = std::max(floorDb, 20.0f * std::log10(m));
+                inputDb[(size_t) i] = d;
+            }
+        }
     }
-    std::fill(fftData.begin() + fftSize, fftData.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform(fftData.data());
     for (int i = 0; i < bins; ++i)
     {
-        const float m = fftData[(size_t) i] * magnitudeScale;
-        float d = floorDb;
-        if (m > 0.0f && std::isfinite(m))
-            d = std::max(floorDb, 20.0f * std::log10(m));
+        const float d = inputDb[(size_t) i];
         auto& s = spectrum[(size_t) i];
         if (!std::isfinite(s))
             s = floorDb;
@@ -52,6 +72,41 @@ void FilterGraph::updateSpectrum(const float* ring, int ringSize, juce::uint32 w
         else
             s += 0.25f * (d - s);
     }
+}
+
+bool FilterGraph::Shown::operator==(const Shown& o) const
+{
+    return std::equal(std::begin(values), std::end(values), std::begin(o.values)) && active == o.active
+        && width == o.width && height == o.height && accent == o.accent && rate == o.rate && spectrumY == o.spectrumY;
+}
+
+juce::Rectangle<float> FilterGraph::plotArea() const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    return { 14.0f, 24.0f, std::max(w - 28.0f, 0.0f), std::max(h - 48.0f, 0.0f) };
+}
+
+void FilterGraph::collectShown(Shown& into) const
+{
+    const juce::RangedAudioParameter* shown[7] { pCutoff, pReso, pHpCut, pHpReso, pType, pSlope, pOn };
+    for (size_t i = 0; i < 7; ++i)
+        into.values[i] = qzse::plainValue(shown[i]);
+    into.active = active;
+    into.width = getWidth();
+    into.height = getHeight();
+    into.accent = accent.getARGB();
+    into.rate = processor.sampleRate;
+    spectrumHeights(into.spectrumY, plotArea());
+}
+
+void FilterGraph::follow()
+{
+    collectShown(now);
+    if (followedOnce && now == followed)
+        return;
+    std::swap(followed, now);
+    followedOnce = true;
+    repaint();
 }
 
 float FilterGraph::xOfFrequency(float f) const
@@ -87,7 +142,7 @@ double FilterGraph::response(double f) const
 void FilterGraph::paint(juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    plot = { 14.0f, 24.0f, std::max(w - 28.0f, 0.0f), std::max(h - 48.0f, 0.0f) };
+    plot = plotArea();
     g.setColour(col::screen);
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 8.0f);
     g.setColour(col::border);
@@ -124,12 +179,12 @@ void FilterGraph::paintGrid(juce::Graphics& g)
     }
 }
 
-void FilterGraph::paintSpectrum(juce::Graphics& g)
+void FilterGraph::spectrumHeights(std::vector<float>& into, juce::Rectangle<float> area) const
 {
-    const float W = plot.getWidth(), H = plot.getHeight();
+    into.clear();
+    const float W = area.getWidth(), H = area.getHeight();
     const double rate = processor.sampleRate > 0.0 ? processor.sampleRate : 48000.0;
     const auto binOf = [rate](double f) { return juce::jlimit(1, bins - 1, (int) (f * fftSize / rate)); };
-    juce::Path path;
     for (float x = 14.0f; x <= 14.0f + W; x += 2.0f)
     {
         const double f0 = 20.0 * std::pow(1000.0, W > 0.0f ? (x - 14.0f) / W : 0.0f);
@@ -138,11 +193,23 @@ void FilterGraph::paintSpectrum(juce::Graphics& g)
         float level = floorDb;
         for (int k = k0; k <= std::max(k0, k1); ++k)
             level = std::max(level, spectrum[(size_t) k]);
-        const float y = 24.0f + H - H * juce::jlimit(0.0f, 1.0f, (level + 84.0f) / 84.0f);
+        into.push_back(24.0f + H - H * juce::jlimit(0.0f, 1.0f, (level + 84.0f) / 84.0f));
+    }
+}
+
+void FilterGraph::paintSpectrum(juce::Graphics& g)
+{
+    const float W = plot.getWidth(), H = plot.getHeight();
+    spectrumHeights(drawnHeights, plot);
+    juce::Path path;
+    float x = 14.0f;
+    for (const float y : drawnHeights)
+    {
         if (x == 14.0f)
             path.startNewSubPath(x, y);
         else
             path.lineTo(x, y);
+        x += 2.0f;
     }
     if (W <= 0.0f)
         return;

@@ -32,6 +32,9 @@ public:
     // writePos, and moves the spectrum towards their levels (up at once, down by a quarter).
     void updateSpectrum(const float* ring, int ringSize, juce::uint32 writePos);
 
+    // Called on every tick: repaints only when the settings or the drawn spectrum have changed.
+    void follow();
+
     // The drawn response (linear) of the filter settings at f Hz.
     double response(double f) const;
     float xOfFrequency(float f) const;
@@ -42,6 +45,7 @@ public:
     std::array<float, fftSize> window {};
     std::vector<float> fftData;
     std::vector<float> spectrum;
+    std::vector<float> inputDb; // the levels of the last 4096 samples taken, per bin
     juce::RangedAudioParameter *pCutoff = nullptr, *pReso = nullptr, *pHpCut = nullptr, *pHpReso = nullptr,
                                *pType = nullptr, *pSlope = nullptr, *pOn = nullptr;
     juce::Rectangle<float> plot;
@@ -49,6 +53,26 @@ public:
     int active = -1;
 
 private:
+    // Everything the picture depends on, apart from the theme: the settings, the drawn spectrum.
+    struct Shown
+    {
+        float values[7] {};
+        int active = -1, width = 0, height = 0;
+        juce::uint32 accent = 0;
+        double rate = 0.0;
+        std::vector<float> spectrumY;
+        bool operator==(const Shown& o) const;
+    };
+    void collectShown(Shown& into) const;
+    // The spectrum line's heights, one per two pixels across the plot.
+    void spectrumHeights(std::vector<float>& into, juce::Rectangle<float> area) const;
+    juce::Rectangle<float> plotArea() const;
+    bool haveInput = false;
+    juce::uint32 inputWritePos = 0;
+    Shown followed, now;
+    bool followedOnce = false;
+    std::vector<float> drawnHeights;
+
     int hit(juce::Point<float> p) const;
     void paintGrid(juce::Graphics& g);
     void paintSpectrum(juce::Graphics& g);

@@ -4,12 +4,28 @@
 #include "widgets/Palette.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace qzui;
 
 GeneratorView::GeneratorView(QZSorvelProcessor& p) : processor(p)
 {
     setInterceptsMouseClicks(false, false);
+}
+
+void GeneratorView::follow()
+{
+    const float beat = processor.beatPos.load(std::memory_order_relaxed);
+    const auto events = (juce::uint32) processor.engine.eventCount.load(std::memory_order_acquire);
+    // Compared bit for bit, so that a NaN beat (drawn as 0) does not repaint on every tick.
+    if (std::memcmp(&beat, &followedBeat, sizeof beat) == 0 && events == followedEvents && getWidth() == followedWidth
+        && getHeight() == followedHeight)
+        return;
+    followedBeat = beat;
+    followedEvents = events;
+    followedWidth = getWidth();
+    followedHeight = getHeight();
+    repaint();
 }
 
 void GeneratorView::paint(juce::Graphics& g)

@@ -188,13 +188,7 @@ void QZSorvelEditor::addFiles()
         for (const auto& f : results)
             paths.add(f.getFullPathName());
         // Chosen folders are searched off the message thread, like dropped ones.
-        const auto& loader = *self->instrument.userLoaders[(size_t) slot];
-        const int held = loader.isBusy() ? loader.latestList().size() : self->instrument.userFiles[(size_t) slot].size();
-        self->dropCollector.collect(paths, std::max(0, QZSorvelProcessor::maxUserFiles - held),
-                                    [self, slot](juce::Array<juce::File> found) {
-                                        if (self != nullptr)
-                                            self->instrument.addUserFiles(slot, found);
-                                    });
+        self->collectInto(slot, paths);
     });
 }
 

@@ -90,6 +90,50 @@ void SampleList::follow(const sg::SamplePtr& sample)
     selected = sample;
 }
 
+bool SampleList::Shown::operator==(const Shown& o) const
+{
+    return map == o.map && changes == o.changes && slot == o.slot && scroll == o.scroll && width == o.width
+        && height == o.height && selected == o.selected && colour == o.colour && values == o.values;
+}
+
+void SampleList::collectShown(Shown& into) const
+{
+    const auto* m = map();
+    into.map = m;
+    into.changes = proc.libraryChanges.load();
+    into.slot = slot;
+    into.scroll = scroll;
+    into.width = getWidth();
+    into.height = getHeight();
+    into.selected = selected.get();
+    into.colour = colour.getARGB();
+    into.values.clear();
+    if (m == nullptr)
+        return;
+    const auto& set = proc.sampleOverrides[slot + 1];
+    // The rows paint draws: from the scroll position (paint keeps it in range), one past the
+    // last whole row.
+    const int count = (int) m->samples.size();
+    const int first = juce::jlimit(0, std::max(0, count - visibleRows()), scroll);
+    const int last = std::min(count, first + visibleRows() + 1);
+    for (int r = first; r < last; ++r)
+    {
+        const int index = clampIndex(m->samples[(size_t) r]->index);
+        into.values.push_back(set[0][index].load());
+        into.values.push_back(set[1][index].load());
+    }
+}
+
+void SampleList::followChanges()
+{
+    collectShown(now);
+    if (followedOnce && now == followed)
+        return;
+    std::swap(followed, now);
+    followedOnce = true;
+    repaint();
+}
+
 juce::String SampleList::emptyText(int forSlot)
 {
     return forSlot == 0 ? "Nessun campione: AGGIUNGI FILE carica i tuoi (o scegli Pianoforte)."

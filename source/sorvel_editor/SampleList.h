@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace qzui
 {
@@ -30,6 +31,8 @@ public:
     // Scrolls so that the row is in view (the frame's list rule) and selects its sample.
     void follow(const sg::SamplePtr& sample);
     void menu(int row, const sg::SamplePtr& sample);
+    // Called on every tick: repaints only when the rows shown or their values have changed.
+    void followChanges();
 
     // Menu actions, applied to the row as it stands in the slot's map when they run.
     void playOnly(int row);
@@ -50,6 +53,20 @@ public:
     sg::OverrideSet* dragTable = nullptr;
 
 private:
+    // What the list's picture depends on, apart from the theme: the rows in view and their values.
+    struct Shown
+    {
+        const sg::KeyMap* map = nullptr;
+        int changes = 0, slot = 0, scroll = 0, width = 0, height = 0;
+        const sg::Sample* selected = nullptr;
+        juce::uint32 colour = 0;
+        std::vector<float> values;
+        bool operator==(const Shown& o) const;
+    };
+    void collectShown(Shown& into) const;
+    Shown followed, now;
+    bool followedOnce = false;
+
     const sg::KeyMap* map() const { return proc.slotMaps[(size_t) slot].get(); }
     sg::OverrideSet& overrides() { return proc.sampleOverrides[slot + 1]; }
     // The user file a row's sample came from: the entry at the same position whose file name is

@@ -219,15 +219,23 @@ bool QZSorvelEditor::isInterestedInFileDrag(const juce::StringArray&)
 
 void QZSorvelEditor::filesDropped(const juce::StringArray& files, int, int)
 {
-    const int slot = editSlot;
+    collectInto(editSlot, files);
+    showPage(1);
+}
+
+void QZSorvelEditor::collectInto(int slot, const juce::StringArray& paths)
+{
     const auto& loader = *instrument.userLoaders[(size_t) slot];
     const int held = loader.isBusy() ? loader.latestList().size() : instrument.userFiles[(size_t) slot].size();
     const int room = std::max(0, QZSorvelProcessor::maxUserFiles - held);
     juce::Component::SafePointer<QZSorvelEditor> self(this);
-    dropCollector.collect(files, room, [self, slot](juce::Array<juce::File> found) {
+    dropCollector.collect(paths, room, [self, slot](qzse::Collected found) {
         if (self == nullptr)
             return;
-        self->instrument.addUserFiles(slot, found);
+        self->instrument.addUserFiles(slot, found.files);
+        // The folders were searched here, so the instrument saw only files: the cut is ours to
+        // report, through the slot's own notice.
+        if (found.cut)
+            self->instrument.folderSearchCut[slot] = true;
     });
-    showPage(1);
 }

@@ -96,6 +96,9 @@ public:
     void loadPresetFile(const juce::File& file);
     // Page CAMPIONATORE actions.
     void addFiles();
+    // Searches dropped or chosen files and folders off the message thread and adds what it
+    // finds to the slot, up to the room its list has left.
+    void collectInto(int slot, const juce::StringArray& paths);
     void snapStart();
     void snapEnd();
     void zoomWave(bool in);
@@ -131,6 +134,18 @@ public:
     int tickCount = 0;
     int lastLibraryChanges = -1;
     float heldPeak[2] { 0.0f, 0.0f };
+    // What the status cards showed when the timer last asked for their repaint.
+    struct StatusShown
+    {
+        bool ready = false, failed = false, playing = false;
+        float progress = 0.0f;
+        int voices = 0;
+        juce::String tempo, status;
+        float meterDb[2] { -60.0f, -60.0f };
+        bool operator==(const StatusShown& o) const;
+    };
+    StatusShown followedStatus;
+    bool statusFollowed = false;
     Group* openGroup = nullptr;
     juce::Colour sectionColour;
     int editSlot = 0;
@@ -201,6 +216,7 @@ private:
     void followPeaks();
     void followPresetBox();
     void followLearn();
+    void followStatusCards();
     void followSampler();
     void showSample(sg::SamplePtr sample, bool followList);
     sg::SamplePtr currentSample() const;

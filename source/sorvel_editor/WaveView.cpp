@@ -22,6 +22,7 @@ void WaveView::bindSlot(int newSlot)
     pFout = tree.getParameter(prefix + "Fout");
     pLoop = tree.getParameter(prefix + "Loop");
     pMode = tree.getParameter(prefix + "Mode");
+    pSlices = tree.getParameter("slN");
 }
 
 void WaveView::setView(float start, float end)
@@ -48,6 +49,91 @@ float WaveView::fadeFraction(float seconds) const
     if (sample == nullptr || sample->frames <= 0)
         return 0.0f;
     return (float) (seconds * sample->sampleRate / (double) sample->frames);
+}
+
+bool WaveView::Still::operator==(const Still& o) const
+{
+    return sample == o.sample && std::equal(std::begin(view), std::end(view), std::begin(o.view))
+        && std::equal(std::begin(values), std::end(values), std::begin(o.values)) && colour == o.colour
+        && width == o.width && height == o.height;
+}
+
+WaveView::Still WaveView::still() const
+{
+    Still now;
+    now.sample = sample.get();
+    now.view[0] = viewStart;
+    now.view[1] = viewEnd;
+    const juce::RangedAudioParameter* shown[6] { pStart, pEnd, pFin, pFout, pLoop, pMode };
+    for (size_t i = 0; i < 6; ++i)
+        now.values[i] = qzse::plainValue(shown[i]);
+    now.values[6] = qzse::plainValue(pSlices);
+    now.colour = colour.getARGB();
+    now.width = getWidth();
+    now.height = getHeight();
+    return now;
+}
+
+void WaveView::collectMarks(Marks& into) const
+{
+    into.clear();
+    if (sample == nullptr)
+        return;
+    const float ax = area.getX(), aw = area.getWidth();
+    for (const auto& v : proc.engine.voiceViews)
+    {
+        if (v.stage.load(std::memory_order_relaxed) == 0)
+            continue;
+        const auto* playing = (slot == 0 ? v.sampleA : v.sampleB).load(std::memory_order_relaxed);
+        if (playing != sample.get())
+            continue;
+        const float p = (slot == 0 ? v.posA : v.posB).load(std::memory_order_relaxed);
+        if (!(p >= 0.0f))
+            continue;
+        const float x = xOf(p);
+        if (x < ax || x > ax + aw)
+            continue;
+        const float level = v.level.load(std::memory_order_relaxed);
+        into.push_back({ x, level >= 0.0f ? 0.35f + 0.6f * std::min(1.0f, level) : 0.35f });
+    }
+}
+
+juce::Rectangle<int> WaveView::markBounds(const Mark& m) const
+{
+    // The mark is 1.5 wide around x; a pixel more each side covers its antialiased edges.
+    const int left = (int) std::floor(m.x - 0.75f) - 1, right = (int) std::ceil(m.x + 0.75f) + 1;
+    const int top = (int) std::floor(area.getY()), bottom = (int) std::ceil(area.getBottom());
+    return { left, top, right - left, bottom - top };
+}
+
+juce::Rectangle<float> WaveView::plotArea() const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    return { 10.0f, 24.0f, std::max(0.0f, w - 20.0f), std::max(0.0f, h - 32.0f) };
+}
+
+void WaveView::follow()
+{
+    area = plotArea();
+    const auto now = still();
+    if (!followedOnce || !(now == followedStill))
+    {
+        followedStill = now;
+        followedOnce = true;
+        collectMarks(followedMarks);
+        repaint();
+        return;
+    }
+    collectMarks(nowMarks);
+    if (nowMarks == followedMarks)
+        return;
+    // Every pixel the old marks drew and the new ones will draw is repainted; paint draws the
+    // marks taken here, so what is on screen is always one set of marks.
+    for (const auto& m : followedMarks)
+        repaint(markBounds(m));
+    for (const auto& m : nowMarks)
+        repaint(markBounds(m));
+    std::swap(followedMarks, nowMarks);
 }
 
 void WaveView::rebuildPeaks(int c)
@@ -89,7 +175,7 @@ void WaveView::paint(juce::Graphics& g)
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 8.0f);
     g.setColour(col::border);
     g.drawRoundedRectangle(0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f, 1.0f);
-    area = { 10.0f, 24.0f, std::max(0.0f, w - 20.0f), std::max(0.0f, h - 32.0f) };
+    area = plotArea();
     if (sample == nullptr)
     {
         g.setFont(font(11.0f, false));
@@ -131,7 +217,7 @@ void WaveView::paint(juce::Graphics& g)
     }
     if ((int) qzse::plainValue(pMode) == 3)
     {
-        const int n = (int) qzse::plainValue(proc.apvts.getParameter("slN"));
+        const int n = (int) qzse::plainValue(pSlices);
         g.setColour(colour.withAlpha((juce::uint8) 0x59));
         for (int k = 1; k < n; ++k)
             g.fillRect((float) (int) xOf(start + (float) k * (end - start) / (float) n), ay, 1.0f, ah);
@@ -144,9 +230,14 @@ void WaveView::paint(juce::Graphics& g)
     const float my = ay + ah / 2.0f;
     // One column per pixel, filled as one list of rectangles (a path of c rectangles would be
     // scan-converted as one shape, at many times the cost, for the same pixels).
+    // Only the columns inside the clip are drawn: a tick that moved only the play positions
+    // repaints a few columns. Columns never overlap, so a part draws the same pixels as the whole.
+    const auto clip = g.getClipBounds();
+    const int firstColumn = std::max(0, (int) std::floor((float) clip.getX() - ax) - 1);
+    const int endColumn = std::min({ c, (int) peaks.size(), (int) std::ceil((float) clip.getRight() - ax) + 1 });
     juce::RectangleList<float> wave;
-    wave.ensureStorageAllocated(c);
-    for (int i = 0; i < c && i < (int) peaks.size(); ++i)
+    wave.ensureStorageAllocated(std::max(0, endColumn - firstColumn));
+    for (int i = firstColumn; i < endColumn; ++i)
     {
         const auto [lo, hi] = peaks[(size_t) i];
         wave.addWithoutMerging({ ax + (float) i, my - hi * gain, 1.0f, std::max(1.0f, (hi - lo) * gain) });
@@ -192,24 +283,15 @@ void WaveView::paintMarkers(juce::Graphics& g, float start, float end)
 
 void WaveView::paintVoices(juce::Graphics& g)
 {
-    const float ax = area.getX(), ay = area.getY(), aw = area.getWidth(), ah = area.getHeight();
-    for (const auto& v : proc.engine.voiceViews)
+    const float ay = area.getY(), ah = area.getHeight();
+    // Drawn from the last tick's marks, unless the view changed since (a drag, a zoom, another
+    // sample): then from the voices now, and the next tick repaints the whole view anyway.
+    if (!followedOnce || !(still() == followedStill))
+        collectMarks(followedMarks);
+    for (const auto& m : followedMarks)
     {
-        if (v.stage.load(std::memory_order_relaxed) == 0)
-            continue;
-        const auto* playing = (slot == 0 ? v.sampleA : v.sampleB).load(std::memory_order_relaxed);
-        if (playing != sample.get())
-            continue;
-        const float p = (slot == 0 ? v.posA : v.posB).load(std::memory_order_relaxed);
-        if (!(p >= 0.0f))
-            continue;
-        const float x = xOf(p);
-        if (x < ax || x > ax + aw)
-            continue;
-        const float level = v.level.load(std::memory_order_relaxed);
-        const float opacity = level >= 0.0f ? 0.35f + 0.6f * std::min(1.0f, level) : 0.35f;
-        g.setColour(col::arancio.withMultipliedAlpha(opacity));
-        g.fillRect(x - 0.75f, ay, 1.5f, ah);
+        g.setColour(col::arancio.withMultipliedAlpha(m.opacity));
+        g.fillRect(m.x - 0.75f, ay, 1.5f, ah);
     }
 }
 

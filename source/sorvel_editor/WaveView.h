@@ -26,6 +26,9 @@ public:
     void bindSlot(int newSlot);
     void setView(float start, float end);
     void invalidatePeaks() { peaksSample = nullptr; }
+    // Called on every tick: repaints the whole view when what it draws has changed, and only the
+    // play positions' columns when they alone have moved.
+    void follow();
 
     float xOf(float fraction) const;
     float fractionAt(float x) const;
@@ -40,6 +43,7 @@ public:
     QZSorvelProcessor& proc;
     juce::RangedAudioParameter *pStart = nullptr, *pEnd = nullptr, *pFin = nullptr, *pFout = nullptr,
                                *pLoop = nullptr, *pMode = nullptr;
+    juce::RangedAudioParameter* pSlices = nullptr;
     juce::RangedAudioParameter* dragParam = nullptr;
     int dragMode = 0;
     juce::Rectangle<float> area;
@@ -49,6 +53,31 @@ public:
     float peaksView[2] { -1.0f, -1.0f };
 
 private:
+    // A voice's play position as drawn: its x and its opacity.
+    struct Mark
+    {
+        float x = 0.0f, opacity = 0.0f;
+        bool operator==(const Mark& o) const { return x == o.x && opacity == o.opacity; }
+    };
+    using Marks = std::vector<Mark>;
+    // Everything but the play positions that the picture depends on, apart from the theme.
+    struct Still
+    {
+        const sg::Sample* sample = nullptr;
+        float view[2] {}, values[7] {};
+        juce::uint32 colour = 0;
+        int width = 0, height = 0;
+        bool operator==(const Still& o) const;
+    };
+    Still still() const;
+    juce::Rectangle<float> plotArea() const;
+    void collectMarks(Marks& into) const;
+    juce::Rectangle<int> markBounds(const Mark& m) const;
+
+    Still followedStill;
+    Marks followedMarks, nowMarks;
+    bool followedOnce = false;
+
     void rebuildPeaks(int columns);
     void paintMarkers(juce::Graphics& g, float start, float end);
     void paintVoices(juce::Graphics& g);

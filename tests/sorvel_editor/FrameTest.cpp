@@ -2,7 +2,11 @@
 // files dropped on it through the window.
 #include "EditorFixture.h"
 
+#include "sorvel/SampleFolder.h"
+
 #include "support/OnScreen.h"
+
+#include <unistd.h>
 
 using namespace qzsetest;
 
@@ -157,4 +161,46 @@ TEST_F(EditorTest, DroppedFilesAndFoldersLoadIntoTheEditedSlotAndPlay)
     for (int i = 0; i < 4; ++i)
         instrument.processBlock(buffer, none);
     EXPECT_GT(buffer.getMagnitude(0, 512), 0.001f);
+}
+
+// A dropped folder whose search met its entry cap says so in the slot's status, as the
+// instrument's own folder search does; the next drop, searched whole, clears the notice.
+TEST_F(EditorTest, ADroppedFolderCutShortByTheSearchCapsIsReported)
+{
+    const auto huge = home.home().getChildFile("huge");
+    const auto many = huge.getChildFile("many");
+    ASSERT_TRUE(many.createDirectory());
+    for (int i = 0; i <= 100000; ++i) // hard links: cheap to make, and an inode takes some 65000 of them
+    {
+        const auto original = huge.getChildFile("x" + juce::String(i / 50000) + ".txt");
+        if (i % 50000 == 0)
+        {
+            ASSERT_TRUE(original.create());
+        }
+        ASSERT_EQ(::link(original.getFullPathName().toRawUTF8(),
+                         many.getChildFile("x" + juce::String(i) + ".txt").getFullPathName().toRawUTF8()), 0);
+    }
+    const auto small = home.home().getChildFile("small");
+    writeWav(small.getChildFile("LA4.wav"), 440.0);
+
+    const juce::String cutText(qzsg::folderSearchCutText);
+    // The search's result is posted to the message thread before its job ends.
+    const auto dropAndSettle = [this](const juce::File& folder) {
+        editor->filesDropped({ folder.getFullPathName() }, 700, 400);
+        ASSERT_TRUE(editor->dropCollector.waitUntilIdle(20000));
+        qztest::pumpFor(100);
+        ASSERT_TRUE(qztest::pumpUntil([this] { return !instrument.userLoaders[0]->isBusy(); }, 10000));
+        tick();
+    };
+
+    dropAndSettle(huge);
+    EXPECT_TRUE(editor->statusLine->text.contains(cutText)) << editor->statusLine->text;
+    EXPECT_TRUE(instrument.folderSearchCut[0].load());
+    EXPECT_FALSE(instrument.folderSearchCut[1].load());
+
+    dropAndSettle(small);
+    EXPECT_FALSE(editor->statusLine->text.contains(cutText)) << editor->statusLine->text;
+    EXPECT_TRUE(editor->statusLine->text.contains("campioni tuoi nello slot A")) << editor->statusLine->text;
+    ASSERT_NE(instrument.slotMaps[0], nullptr);
+    EXPECT_EQ(instrument.slotMaps[0]->samples.size(), 1u);
 }
