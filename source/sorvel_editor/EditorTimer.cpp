@@ -61,13 +61,6 @@ void QZSorvelEditor::followPeaks()
         heldPeak[ch] = std::max(heldPeak[ch] * 0.85f, finiteOrZero(instrument.outPeak[ch].load()));
 }
 
-bool QZSorvelEditor::StatusShown::operator==(const StatusShown& o) const
-{
-    return ready == o.ready && failed == o.failed && playing == o.playing && progress == o.progress
-        && voices == o.voices && tempo == o.tempo && status == o.status && meterDb[0] == o.meterDb[0]
-        && meterDb[1] == o.meterDb[1];
-}
-
 void QZSorvelEditor::followStatusCards()
 {
     StatusShown now;
@@ -89,11 +82,25 @@ void QZSorvelEditor::followStatusCards()
         const float dB = peak > 0.0f ? 20.0f * std::log10(peak) : -60.0f;
         now.meterDb[ch] = juce::jlimit(-60.0f, 0.0f, std::isfinite(dB) ? dB : -60.0f);
     }
-    if (statusFollowed && now == followedStatus)
-        return;
-    followedStatus = now;
+    // Each card is repainted on its own: while notes play only the meters and the voice count move.
+    const auto& was = followedStatus;
+    const bool all = !statusFollowed;
+    const bool library = all || now.ready != was.ready || now.failed != was.failed || now.progress != was.progress
+                      || now.status != was.status;
+    const bool tempo = all || now.tempo != was.tempo || now.playing != was.playing;
+    const bool meters = all || now.voices != was.voices || now.meterDb[0] != was.meterDb[0]
+                     || now.meterDb[1] != was.meterDb[1];
+    const auto repaintCard = [this](juce::Rectangle<int> card) {
+        back.repaint(card.expanded(2).getIntersection(back.getLocalBounds()));
+    };
+    if (library)
+        repaintCard({ 1002, 30, 244, 44 });
+    if (tempo)
+        repaintCard({ 1256, 30, 80, 44 });
+    if (meters)
+        repaintCard({ 1346, 30, 78, 44 });
+    followedStatus = std::move(now);
     statusFollowed = true;
-    back.repaint(juce::Rectangle<int>(996, 24, 434, 56).getIntersection(back.getLocalBounds()));
 }
 
 void QZSorvelEditor::followPresetBox()

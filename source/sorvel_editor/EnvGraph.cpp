@@ -94,7 +94,7 @@ void EnvGraph::paint(juce::Graphics& g)
         collectVoices(followedVoices);
     g.setColour(col::arancio.withAlpha((juce::uint8) 0x8c));
     for (const auto& dot : followedVoices.dots)
-        g.fillEllipse(dot.x - 3.5f, dot.y - 3.5f, 7.0f, 7.0f);
+        g.fillEllipse(dot.at.x - 3.5f, dot.at.y - 3.5f, 7.0f, 7.0f);
     const int voices = followedVoices.count;
 
     static const char* const letters[4] { "A", "D", "S", "R" };
@@ -146,8 +146,10 @@ void EnvGraph::collectVoices(Voices& into) const
     into.count = 0;
     const auto A = node[0], D = node[1], S = node[2], R = node[3];
     const float H = plot.getHeight(), bottom = plot.getBottom();
+    int index = -1;
     for (const auto& v : processor.engine.voiceViews)
     {
+        ++index;
         const int stage = v.stage.load(std::memory_order_relaxed);
         if (stage == 0)
             continue;
@@ -162,7 +164,7 @@ void EnvGraph::collectVoices(Voices& into) const
         }
         const float y = bottom - v.level.load(std::memory_order_relaxed) * H;
         if (std::isfinite(x) && std::isfinite(y))
-            into.dots.push_back({ x, y });
+            into.dots.push_back({ index, { x, y } });
         ++into.count;
     }
 }
@@ -194,10 +196,28 @@ void EnvGraph::follow()
     collectVoices(nowVoices);
     if (nowVoices == followedVoices)
         return;
-    for (const auto& dot : followedVoices.dots)
-        repaint(dotBounds(dot));
-    for (const auto& dot : nowVoices.dots)
-        repaint(dotBounds(dot));
+    // One rectangle per voice, around where its dot was and is: few pieces, for a clip of many
+    // small ones makes each of the graph's path fills cost more than painting their bounds.
+    size_t i = 0, j = 0;
+    const auto& was = followedVoices.dots;
+    const auto& is = nowVoices.dots;
+    while (i < was.size() || j < is.size())
+    {
+        juce::Rectangle<int> area;
+        if (j == is.size() || (i < was.size() && was[i].voice < is[j].voice))
+            area = dotBounds(was[i++].at);
+        else if (i == was.size() || is[j].voice < was[i].voice)
+            area = dotBounds(is[j++].at);
+        else
+        {
+            if (was[i].at != is[j].at)
+                area = dotBounds(was[i].at).getUnion(dotBounds(is[j].at));
+            ++i;
+            ++j;
+        }
+        if (!area.isEmpty())
+            repaint(area);
+    }
     if (nowVoices.count != followedVoices.count)
         repaint(voiceCountArea());
     std::swap(followedVoices, nowVoices);

@@ -41,9 +41,15 @@ public:
 
 private:
     // The voices as drawn: their dots, and how many voices sound (dots that cannot be placed count).
+    struct Dot
+    {
+        int voice = 0;
+        juce::Point<float> at;
+        bool operator==(const Dot& o) const { return voice == o.voice && at == o.at; }
+    };
     struct Voices
     {
-        std::vector<juce::Point<float>> dots;
+        std::vector<Dot> dots; // in voice order
         int count = 0;
         bool operator==(const Voices& o) const { return dots == o.dots && count == o.count; }
     };

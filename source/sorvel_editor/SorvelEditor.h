@@ -142,7 +142,6 @@ public:
         int voices = 0;
         juce::String tempo, status;
         float meterDb[2] { -60.0f, -60.0f };
-        bool operator==(const StatusShown& o) const;
     };
     StatusShown followedStatus;
     bool statusFollowed = false;

@@ -129,10 +129,13 @@ void WaveView::follow()
         return;
     // Every pixel the old marks drew and the new ones will draw is repainted; paint draws the
     // marks taken here, so what is on screen is always one set of marks.
-    for (const auto& m : followedMarks)
-        repaint(markBounds(m));
-    for (const auto& m : nowMarks)
-        repaint(markBounds(m));
+    // One rectangle around them all: a clip of many small pieces costs more than their span.
+    juce::Rectangle<int> moved;
+    for (const auto* marks : { &followedMarks, &nowMarks })
+        for (const auto& m : *marks)
+            moved = moved.isEmpty() ? markBounds(m) : moved.getUnion(markBounds(m));
+    if (!moved.isEmpty())
+        repaint(moved);
     std::swap(followedMarks, nowMarks);
 }
 
