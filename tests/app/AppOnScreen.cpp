@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@ RunningApp::RunningApp(const juce::File& home, const juce::String& display)
     pid = fork();
     if (pid == 0)
     {
+        // The program goes with the test process, even when that one dies.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         setenv("HOME", homePath.c_str(), 1);
         setenv("DISPLAY", displayName.c_str(), 1);
         execl(QZ_APP_PATH, QZ_APP_PATH, (char*) nullptr);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,8 @@ PrivateDisplay::PrivateDisplay(int width, int height)
     pid = fork();
     if (pid == 0)
     {
+        // The server goes with the test process, even when that one dies.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         freopen("/dev/null", "w", stdout);
         freopen("/dev/null", "w", stderr);
