@@ -2,7 +2,6 @@
 
 #include "support/ComponentImage.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -185,19 +184,6 @@ XDriver::Window XDriver::waitForWindow(const juce::String& title, int timeoutMs)
     Window found;
     waitUntil([&] { return (bool) (found = findWindow(title)); }, timeoutMs, 50);
     return found;
-}
-
-void XDriver::requestClose(const Window& window) const
-{
-    XEvent ev {};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = (::Window) window.id;
-    ev.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = (long) XInternAtom(display, "WM_DELETE_WINDOW", False);
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, (::Window) window.id, False, NoEventMask, &ev);
-    XFlush(display);
 }
 
 void XDriver::moveTo(juce::Point<int> p) const

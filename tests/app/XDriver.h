@@ -57,8 +57,6 @@ public:
     Window findWindow(const juce::String& title) const;
     // Waits until findWindow gives a window.
     Window waitForWindow(const juce::String& title, int timeoutMs) const;
-    // Asks the window to close as a window manager does (WM_PROTOCOLS / WM_DELETE_WINDOW).
-    void requestClose(const Window& window) const;
 
     void moveTo(juce::Point<int> p) const;
     // Button 1 is the left button, 3 the right one.
