@@ -29,12 +29,15 @@ QZDornaEditor::QZDornaEditor(QZDornaProcessor& p) : juce::AudioProcessorEditor(p
 
     addAndMakeVisible(content);
     content.setBounds(0, 0, designWidth, designHeight);
-    content.painter = [this](juce::Graphics& g) { paintHeader(g); };
+    content.painter = [this](juce::Graphics& g) { paintStill(g); };
+    content.stillKey = [this] { return stillKey(); };
+    content.setOpaque(true); // the still picture covers the canvas: the window's own fill is skipped under it
     for (auto& page : pages)
     {
         content.addChildComponent(page);
         page.setBounds(0, 64, 1440, 900);
         page.setInterceptsMouseClicks(false, true);
+        page.cardsOnCanvas = true;
     }
     buildHeader();
     buildMix();
@@ -148,6 +151,31 @@ void QZDornaEditor::paintHeader(juce::Graphics& g)
                juce::Justification::centredLeft, true);
     g.setColour(col::border.withAlpha((juce::uint8) 0x99));
     g.fillRect(16, 63, 1408, 1);
+}
+
+void QZDornaEditor::paintStill(juce::Graphics& g)
+{
+    paintHeader(g);
+    const auto& page = pages[(size_t) shownPage];
+    if (!page.isVisible())
+        return;
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOrigin(page.getPosition());
+    g.reduceClipRegion(page.getLocalBounds());
+    page.paintCards(g);
+}
+
+qzd::StillKey QZDornaEditor::stillKey() const
+{
+    namespace col = qzui::col;
+    const auto& page = pages[(size_t) shownPage];
+    return { page.isVisible() ? shownPage : -1,
+             page.cards,
+             page.highlight,
+             page.highlightColour,
+             { col::bg.getARGB(), col::rosso.getARGB(), col::corteccia.getARGB(), col::dim.getARGB(),
+               col::border.getARGB(), col::card.getARGB(), (juce::uint32) col::darkTheme,
+               (juce::uint32) logo.isValid() } };
 }
 
 void QZDornaEditor::paint(juce::Graphics& g) { g.fillAll(qzui::col::bg); }

@@ -118,6 +118,9 @@ private:
     void applyLookAndFeelColours();
     void buildHeader();
     void paintHeader(juce::Graphics& g);
+    // What the canvas keeps as a picture: the header and the shown page's cards, and what they depend on.
+    void paintStill(juce::Graphics& g);
+    qzd::StillKey stillKey() const;
     void buildMix();
     void buildLaneStrip(int lane);
     void buildEqSection();

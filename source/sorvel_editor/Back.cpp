@@ -29,6 +29,8 @@ void card(juce::Graphics& g, juce::Rectangle<float> r)
 QZSorvelEditor::Back::Back(QZSorvelEditor& owner) : editor(owner)
 {
     setInterceptsMouseClicks(false, false);
+    // The still picture covers the whole canvas, so the editor's own fill under it can be skipped.
+    setOpaque(true);
 }
 
 void QZSorvelEditor::Back::paint(juce::Graphics& g)

@@ -34,6 +34,7 @@ QZSorvelEditor::QZSorvelEditor(QZSorvelProcessor& p)
     : juce::AudioProcessorEditor(p), instrument(p), generatorView(p)
 {
     setLookAndFeel(&lookAndFeel);
+    setOpaque(true); // paint() fills the whole window: whatever holds the editor need not paint under it
     picture = juce::ImageCache::getFromMemory(BinaryData::albero_jpg, BinaryData::albero_jpgSize);
     makeBackdrop();
 

@@ -1,6 +1,6 @@
 #include "widgets/LookAndFeel.h"
 
-#include "widgets/Dial.h"
+#include "widgets/DialCache.h"
 #include "widgets/Palette.h"
 
 namespace qzui
@@ -129,6 +129,6 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
     const auto accent = colourProperty(slider, accentProperty, col::amber);
     const auto seed = (uint32_t) (int) slider.getProperties().getWithDefault(seedProperty, defaultSeed);
     const juce::Rectangle<float> area((float) x, (float) y, (float) width, (float) height);
-    paintDial(g, layoutDial(area, position, startAngle, endAngle, accent, seed, slider.isEnabled()));
+    paintCachedDial(g, slider, area, position, startAngle, endAngle, accent, seed);
 }
 } // namespace qzui
