@@ -32,12 +32,15 @@ RunningApp::~RunningApp()
         return;
     kill(pid, SIGTERM);
     int status = 0;
-    if (!waitForExit(5000, status))
+    waitForExit(5000, status);
+    // waitForExit forgets the process once it is reaped: only one still running is killed,
+    // never a pid of -1, which would signal every process there is.
+    if (pid > 0)
     {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
+        pid = -1;
     }
-    pid = -1;
 }
 
 bool RunningApp::waitForExit(int timeoutMs, int& status)
