@@ -102,19 +102,14 @@ PrivateHome::~PrivateHome()
     dir.deleteRecursively();
 }
 
-bool waitForPaintedEditor(const XDriver& x, const EditorOnScreen& editor, int timeoutMs)
+bool waitForMixPage(const XDriver& x, const EditorOnScreen& editor, int timeoutMs)
 {
-    // The first tab is lit at a fresh start, and whichever page a session shows lights its own.
+    // The "MIX ED EQ" tab lit in its own colour: the header is painted and page 0 is shown.
     const juce::Colour lit { 0xff4cb0b6 };
     return waitUntil(
         [&] {
-            for (int tab = 0; tab < 5; ++tab)
-            {
-                const auto p = editor.at(482 + 104 * tab, 32);
-                if (colourColumns(x.grab({ p.x, p.y, 1, 1 }), { 0, 0, 1, 1 }, lit, 10).getLength() > 0)
-                    return true;
-            }
-            return false;
+            const auto p = editor.at(482, 32);
+            return colourColumns(x.grab({ p.x, p.y, 1, 1 }), { 0, 0, 1, 1 }, lit, 10).getLength() > 0;
         },
         timeoutMs);
 }

@@ -58,8 +58,8 @@ struct PrivateHome
     juce::File dir;
 };
 
-// Waits until the editor has painted its header: one tab lit in its lit colour.
-bool waitForPaintedEditor(const XDriver& x, const EditorOnScreen& editor, int timeoutMs);
+// Waits until the editor shows its mix page, with its header painted.
+bool waitForMixPage(const XDriver& x, const EditorOnScreen& editor, int timeoutMs);
 
 // The shell's settings file in a HOME, and the session it holds ("filterState"), parsed.
 juce::File settingsFileIn(const juce::File& home);

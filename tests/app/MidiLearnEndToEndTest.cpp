@@ -119,7 +119,7 @@ TEST(ApplicationMidiLearn, RightClickLearnsTheControllerSentThroughJack)
     ASSERT_TRUE(window) << "the main window never appeared";
     const EditorOnScreen editor(window.bounds);
     auto at = [&](juce::Point<double> p) { return editor.at(p.x, p.y); };
-    ASSERT_TRUE(qztest::waitForPaintedEditor(x, editor, 30000)) << "the editor never painted its header";
+    ASSERT_TRUE(qztest::waitForMixPage(x, editor, 30000)) << "the editor never showed its mix page";
 
     x.click(at(sorvelTab));
     juce::Thread::sleep(300);

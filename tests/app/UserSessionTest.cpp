@@ -23,6 +23,11 @@ const juce::Rectangle<double> laneATitle { 38, 80, 330, 20 };
 const juce::Rectangle<double> laneAHeading { 20, 76, 692, 32 };
 const juce::Rectangle<double> mixCapturePill { 502, 112, 160, 26 };
 
+bool capturePillIsLit(const juce::Image& pill)
+{
+    return qztest::colourColumns(pill, { 3, pill.getHeight() / 2, 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
+}
+
 // What lane A's capture pill on the mix page shows, told without reading it: lit (filled in the
 // lane's colour) while a capture runs, faded while it cannot be pressed, and its caption told
 // apart by its width against the same words rendered here in the program's font.
@@ -31,7 +36,7 @@ bool capturePillShows(const juce::Image& pill, double scale, const juce::String&
     // The face, left of the caption and inside the outline.
     const int middle = pill.getHeight() / 2;
     const auto face = pill.getPixelAt(4, middle);
-    const bool isLit = qztest::colourColumns(pill, { 3, middle, 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
+    const bool isLit = capturePillIsLit(pill);
     const auto text = lit ? qzui::col::onAccent : qzui::col::pillText;
     const auto ink = enabled ? text : face.interpolatedWith(text, 0.4f);
     const auto band = pill.getBounds().reduced(juce::roundToInt(6 * scale), juce::roundToInt(4 * scale));
@@ -40,12 +45,7 @@ bool capturePillShows(const juce::Image& pill, double scale, const juce::String&
     return isLit == lit && std::abs(width - expected) <= 2;
 }
 
-bool capturePillIsLit(const juce::Image& pill)
-{
-    return qztest::colourColumns(pill, { 3, pill.getHeight() / 2, 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
-}
-
-// The application's window on the private display, once its editor has painted its header.
+// The application's window on the private display, once its editor shows the mix page.
 struct Session
 {
     qztest::XDriver& x;
@@ -66,7 +66,7 @@ struct Session
         if (!app->started() || !(window = x.waitForWindow("QZ-Dorna", 60000)))
             return false;
         editor = std::make_unique<EditorOnScreen>(window.bounds);
-        return qztest::waitForPaintedEditor(x, *editor, 30000);
+        return qztest::waitForMixPage(x, *editor, 30000);
     }
 
     bool pillShows(const juce::String& caption, bool lit, bool enabled = true) const
