@@ -2,10 +2,11 @@
 // painting it asks for, at rest and with notes playing, and a full repaint of each page at
 // 1440 x 900.
 #include "sorvel/SorvelProcessor.h"
+#include "sorvel_editor/ParamAccess.h"
 #include "sorvel_editor/SorvelEditor.h"
 #include "widgets/Palette.h"
 
-#include "PaintRecorder.h"
+#include "support/PaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,8 @@ struct EditorBench
     ~EditorBench() { qzui::col::applyTheme(false); }
 
     // One block of audio, starting another note every 16 blocks: the voices, their play
-    // positions and envelopes, the output spectrum and the voice count keep moving.
+    // positions and envelopes, the output spectrum and the voice count keep moving (and the cell
+    // grid's step, once the cells are switched on).
     void playBlock(int block)
     {
         juce::MidiBuffer midi;
@@ -68,6 +70,13 @@ struct EditorBench
 };
 } // namespace
 
+// Kept out of line so that a profiler can single out the measured work.
+[[gnu::noinline]] static juce::int64 tickAndPaint(QZSorvelEditor& editor, qztest::RecordingPeer& peer)
+{
+    editor.timerCallback();
+    return peer.paintPending();
+}
+
 // A timer tick and the painting it asks for, through a window that paints only the areas the
 // tick's repaint() calls named (as the screen's repaint manager does). Second argument: 0 at
 // rest, 1 with notes playing (a block of audio between ticks, outside the timing).
@@ -75,9 +84,11 @@ static void SorvelEditorTick(benchmark::State& state)
 {
     EditorBench bench;
     bench.editor->stopTimer(); // the ticks are the benchmark's own
-    qzbench::RecordingWindow window(*bench.editor, 1440, 900);
+    qztest::RecordingWindow window(*bench.editor, 1440, 900);
     bench.editor->showPage((int) state.range(0));
     const bool playing = state.range(1) != 0;
+    if (playing)
+        qzse::setInGesture(bench.instrument.apvts.getParameter("cellOn"), 1.0f);
     int block = 0;
     for (int i = 0; i < 4; ++i) // the first ticks take up the map and paint the page whole
     {
@@ -95,8 +106,7 @@ static void SorvelEditorTick(benchmark::State& state)
             bench.playBlock(block++);
             state.ResumeTiming();
         }
-        bench.editor->timerCallback();
-        pixels += window.peer().paintPending();
+        pixels += tickAndPaint(*bench.editor, window.peer());
     }
     state.counters["pixels"] = benchmark::Counter((double) pixels, benchmark::Counter::kAvgIterations);
 }

@@ -53,7 +53,10 @@ void QZSorvelEditor::Back::paint(juce::Graphics& g)
         juce::Graphics::ScopedSaveState state(g);
         g.drawImageTransformed(cached, juce::AffineTransform::scale(1.0f / scale));
     }
-    paintStatus(g);
+    // A tick's repaint elsewhere on the page must not pay for the cards' shapes.
+    juce::Graphics::ScopedSaveState state(g);
+    if (g.reduceClipRegion(996, 24, 434, 56))
+        paintStatus(g);
 }
 
 void QZSorvelEditor::Back::paintStill(juce::Graphics& g)

@@ -104,9 +104,28 @@ void FilterGraph::follow()
     collectShown(now);
     if (followedOnce && now == followed)
         return;
+    const bool onlySpectrum = followedOnce && now.spectrumY.size() == followed.spectrumY.size()
+                           && std::equal(std::begin(now.values), std::end(now.values), std::begin(followed.values))
+                           && now.active == followed.active && now.width == followed.width
+                           && now.height == followed.height && now.accent == followed.accent && now.rate == followed.rate;
+    if (onlySpectrum)
+    {
+        // Levels at the floor stay put while notes sound: only the stretch of the line between
+        // the first and last point that moved (and the segments on either side) is repainted.
+        size_t first = 0, last = now.spectrumY.size() - 1;
+        while (now.spectrumY[first] == followed.spectrumY[first])
+            ++first;
+        while (now.spectrumY[last] == followed.spectrumY[last])
+            --last;
+        // A segment on either side, and room for the line's mitred corners (up to three times
+        // its width); the whole height, for the corners reach below the plot.
+        const float x0 = 14.0f + 2.0f * (float) first - 2.0f - 4.0f, x1 = 14.0f + 2.0f * (float) last + 2.0f + 4.0f;
+        repaint(juce::Rectangle<float>(x0, 0.0f, x1 - x0, (float) getHeight()).getSmallestIntegerContainer());
+    }
+    else
+        repaint();
     std::swap(followed, now);
     followedOnce = true;
-    repaint();
 }
 
 float FilterGraph::xOfFrequency(float f) const
@@ -197,25 +216,40 @@ void FilterGraph::spectrumHeights(std::vector<float>& into, juce::Rectangle<floa
     }
 }
 
+juce::Range<int> FilterGraph::columnsInClip(const juce::Graphics& g, int count) const
+{
+    // Eight pixels beyond the clip keep the ends of a partial line (its caps, joins and the
+    // fill's closing edge) out of the pixels being painted.
+    const auto clip = g.getClipBounds();
+    const int first = std::max(0, (int) std::floor(((float) clip.getX() - 8.0f - 14.0f) / 2.0f));
+    const int last = std::min(count - 1, (int) std::ceil(((float) clip.getRight() + 8.0f - 14.0f) / 2.0f));
+    return { first, std::max(first, last + 1) };
+}
+
+// Both lines are built only across the columns the clip reaches: a tick that moved part of the
+// spectrum repaints that part, and the rest of the lines would be stroked for nothing.
 void FilterGraph::paintSpectrum(juce::Graphics& g)
 {
     const float W = plot.getWidth(), H = plot.getHeight();
     spectrumHeights(drawnHeights, plot);
+    if (W <= 0.0f || drawnHeights.empty())
+        return;
+    const auto columns = columnsInClip(g, (int) drawnHeights.size());
+    if (columns.isEmpty())
+        return;
     juce::Path path;
-    float x = 14.0f;
-    for (const float y : drawnHeights)
+    for (int k = columns.getStart(); k < columns.getEnd(); ++k)
     {
-        if (x == 14.0f)
+        const float x = 14.0f + 2.0f * (float) k, y = drawnHeights[(size_t) k];
+        if (k == columns.getStart())
             path.startNewSubPath(x, y);
         else
             path.lineTo(x, y);
-        x += 2.0f;
     }
-    if (W <= 0.0f)
-        return;
     auto filled = path;
-    filled.lineTo(14.0f + W, 24.0f + H);
-    filled.lineTo(14.0f, 24.0f + H);
+    const bool toTheEnd = columns.getEnd() == (int) drawnHeights.size();
+    filled.lineTo(toTheEnd ? 14.0f + W : 14.0f + 2.0f * (float) (columns.getEnd() - 1), 24.0f + H);
+    filled.lineTo(14.0f + 2.0f * (float) columns.getStart(), 24.0f + H);
     filled.closeSubPath();
     g.setColour(col::arancio.withAlpha((juce::uint8) 0x21));
     g.fillPath(filled);
@@ -226,13 +260,18 @@ void FilterGraph::paintSpectrum(juce::Graphics& g)
 void FilterGraph::paintResponse(juce::Graphics& g)
 {
     const float W = plot.getWidth(), H = plot.getHeight();
-    juce::Path path;
+    int count = 0;
     for (float x = 14.0f; x <= 14.0f + W; x += 2.0f)
+        ++count;
+    const auto columns = columnsInClip(g, count);
+    juce::Path path;
+    for (int k = columns.getStart(); k < columns.getEnd(); ++k)
     {
+        const float x = 14.0f + 2.0f * (float) k;
         const double f = 20.0 * std::pow(1000.0, W > 0.0f ? (double) (x - 14.0f) / W : 0.0);
         const double dB = 20.0 * std::log10(response(f) + 1e-9);
         const float y = 24.0f + H * (float) juce::jlimit(0.0, 1.0, (18.0 - dB) / 66.0);
-        if (x == 14.0f)
+        if (k == columns.getStart())
             path.startNewSubPath(x, y);
         else
             path.lineTo(x, y);

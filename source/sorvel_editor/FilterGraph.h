@@ -67,6 +67,8 @@ private:
     // The spectrum line's heights, one per two pixels across the plot.
     void spectrumHeights(std::vector<float>& into, juce::Rectangle<float> area) const;
     juce::Rectangle<float> plotArea() const;
+    // The columns (two pixels apart from the plot's left) that painting within the clip needs.
+    juce::Range<int> columnsInClip(const juce::Graphics& g, int count) const;
     bool haveInput = false;
     juce::uint32 inputWritePos = 0;
     Shown followed, now;

@@ -1,10 +1,11 @@
 #pragma once
 // A desktop window without a display: a component placed in it collects the areas its
-// repaint() calls ask for, and paintPending() paints exactly those into an image, the way a
-// window's repaint manager does. What a timer tick costs on screen, measured without a screen.
+// repaint() calls ask for, and paintPending() paints exactly those into the window's picture,
+// the way a window's repaint manager does. What a timer tick costs on screen, measured without a
+// screen; and whether the areas asked for were enough, against a picture painted whole.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace qzbench
+namespace qztest
 {
 class RecordingPeer : public juce::ComponentPeer
 {
@@ -54,6 +55,18 @@ public:
         return pixels;
     }
 
+    // The window's picture, made of every area painted so far.
+    const juce::Image& picture() const { return image; }
+
+    // The whole window painted now into a picture of its own; the pending areas stay pending.
+    juce::Image paintWhole()
+    {
+        juce::Image whole(juce::Image::RGB, std::max(1, bounds.getWidth()), std::max(1, bounds.getHeight()), true);
+        juce::LowLevelGraphicsSoftwareRenderer context(whole);
+        handlePaint(context);
+        return whole;
+    }
+
 private:
     juce::Rectangle<int> bounds;
     juce::RectangleList<int> pending;
@@ -83,4 +96,4 @@ public:
 private:
     juce::ComponentPeer* createNewPeer(int peerFlags, void*) override { return new RecordingPeer(*this, peerFlags); }
 };
-} // namespace qzbench
+} // namespace qztest
