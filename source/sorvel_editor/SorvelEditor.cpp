@@ -42,7 +42,6 @@ QZSorvelEditor::QZSorvelEditor(QZSorvelProcessor& p)
     root.setBounds(0, 0, canvasWidth, canvasHeight);
     root.addAndMakeVisible(back);
     back.setBounds(0, 0, canvasWidth, canvasHeight);
-    back.setOpaque(true); // it covers the canvas: the frame's own fill is needed only beside it
     for (auto& page : pages)
     {
         root.addChildComponent(page);
