@@ -1,6 +1,7 @@
 #include "widgets/DialCache.h"
 
 #include "widgets/Dial.h"
+#include "widgets/KeptPicture.h"
 #include "widgets/Palette.h"
 
 #include <array>
@@ -46,17 +47,6 @@ std::array<juce::uint32, 5> themeColours()
 {
     return {col::track.getARGB(), col::corteccia.getARGB(), col::faceShade.getARGB(), col::face.getARGB(),
             col::border.getARGB()};
-}
-
-// Where the component's origin falls inside a device pixel: the picture is painted with that offset so
-// that copying it lands on the very pixels the dial would have been painted on.
-juce::Point<float> pixelPhase(const juce::Component& c, float scale)
-{
-    const auto* top = c.getTopLevelComponent();
-    const auto origin = top->getLocalPoint(&c, juce::Point<float>());
-    const float chain = origin.getDistanceFrom(top->getLocalPoint(&c, juce::Point<float>(1.0f, 0.0f)));
-    const auto device = origin * (chain > 0.0f ? scale / chain : scale);
-    return {device.x - std::floor(device.x), device.y - std::floor(device.y)};
 }
 
 DialCacheEntry& entryFor(juce::Slider& slider)

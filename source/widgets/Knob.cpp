@@ -92,10 +92,17 @@ void Knob::paint(juce::Graphics& g)
 {
     const float alpha = isEnabled() ? 1.0f : 0.4f;
     const auto value = slider.getTextFromValue(slider.getValue());
-    if (style == Style::standard)
-        paintStandard(g, alpha, value);
-    else
-        paintCompact(g, alpha, value);
+    // Everything the two texts depend on; a knob at rest is then a copy of its last picture.
+    const auto key = label + "\n" + value + "\n" + juce::String::toHexString((juce::int64) accent.getARGB()) + " "
+                   + juce::String::toHexString((juce::int64) col::text.getARGB()) + " "
+                   + juce::String::toHexString((juce::int64) col::dim.getARGB()) + " " + juce::String(alpha) + " "
+                   + juce::String((int) style) + " " + juce::String(size);
+    texts.paint(g, *this, key, [&](juce::Graphics& tg) {
+        if (style == Style::standard)
+            paintStandard(tg, alpha, value);
+        else
+            paintCompact(tg, alpha, value);
+    });
 }
 
 void Knob::paintStandard(juce::Graphics& g, float alpha, const juce::String& value)

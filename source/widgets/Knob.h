@@ -3,6 +3,7 @@
 // an accent colour and an optional MIDI-learn link.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "widgets/KeptPicture.h"
 #include "widgets/LearnLink.h"
 
 namespace qzui
@@ -52,6 +53,8 @@ public:
 private:
     void paintStandard(juce::Graphics&, float alpha, const juce::String& value);
     void paintCompact(juce::Graphics&, float alpha, const juce::String& value);
+
+    KeptPicture texts; // the caption and value text as last painted
 
     JUCE_DECLARE_NON_COPYABLE(Knob)
 };

@@ -1,5 +1,6 @@
 #include "WidgetFixtures.h"
 #include "widgets/Dial.h"
+#include "widgets/Knob.h"
 #include "widgets/LookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,55 @@ TEST(DialPicture, KeptPictureFollowsWhatTheDialShows)
         KeptDial fresh;
         c.change(fresh.slider);
         EXPECT_TRUE(qztest::sameImage(after, fresh.render(c.size))) << c.what;
+    }
+}
+
+// The same for a knob's caption and value text, kept apart from its dial.
+TEST(DialPicture, KnobTextsFollowWhatTheyShow)
+{
+    struct Rig
+    {
+        Rig() : knob(params.tree, "wide", "VOLUME", Knob::Style::standard, 44)
+        {
+            parent.setLookAndFeel(&lookAndFeel);
+            parent.addAndMakeVisible(knob);
+            knob.setAccent(juce::Colour(0xffb3291d), 5); // the same whatever theme the rig was built in
+        }
+        ~Rig() { parent.setLookAndFeel(nullptr); }
+        juce::Image render()
+        {
+            knob.setBounds(0, 0, 80, 76);
+            return qztest::renderComponent(parent, 80, 76, col::card);
+        }
+        qztest::GestureTree params{qzwtest::testLayout()};
+        LookAndFeel lookAndFeel;
+        juce::Component parent;
+        Knob knob;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Rig&)> change;
+        bool dark = false;
+    };
+    const std::vector<Case> cases{
+        {"value text", [](Rig& r) { r.params.set("wide", 0.9f); }},
+        {"caption", [](Rig& r) { r.knob.label = "TONO"; }},
+        {"accent", [](Rig& r) { r.knob.setAccent(col::blu, 11); }},
+        {"enabled", [](Rig& r) { r.knob.setEnabled(false); }},
+        {"theme", [](Rig&) {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        Rig changed;
+        changed.render();
+        qzwtest::ThemeScope theme(c.dark);
+        c.change(changed);
+        const auto after = changed.render();
+
+        Rig fresh;
+        c.change(fresh);
+        EXPECT_TRUE(qztest::sameImage(after, fresh.render())) << c.what;
     }
 }
 

@@ -1,0 +1,54 @@
+#include "widgets/KeptPicture.h"
+
+#include <cmath>
+
+namespace qzui
+{
+juce::Point<float> pixelPhase(const juce::Component& c, float scale)
+{
+    const auto* top = c.getTopLevelComponent();
+    const auto origin = top->getLocalPoint(&c, juce::Point<float>());
+    const float chain = origin.getDistanceFrom(top->getLocalPoint(&c, juce::Point<float>(1.0f, 0.0f)));
+    const auto device = origin * (chain > 0.0f ? scale / chain : scale);
+    return {device.x - std::floor(device.x), device.y - std::floor(device.y)};
+}
+
+void KeptPicture::paint(juce::Graphics& g, const juce::Component& c, const juce::String& key,
+                        const std::function<void(juce::Graphics&)>& paintContent)
+{
+    auto& context = g.getInternalContext();
+    const float scale = context.getPhysicalPixelScaleFactor();
+    const int w = c.getWidth(), h = c.getHeight();
+    if (context.isVectorDevice() || !(scale > 0.0f) || w <= 0 || h <= 0)
+    {
+        paintContent(g);
+        return;
+    }
+
+    const auto phase = pixelPhase(c, scale);
+    if (!image.isValid() || key != paintedFor || scale != paintedScale || phase != paintedPhase || w != paintedWidth
+        || h != paintedHeight)
+    {
+        const int iw = juce::jmax(1, (int) std::ceil(phase.x + (float) w * scale));
+        const int ih = juce::jmax(1, (int) std::ceil(phase.y + (float) h * scale));
+        if (image.getWidth() == iw && image.getHeight() == ih)
+            image.clear(image.getBounds());
+        else
+            image = juce::Image(juce::Image::ARGB, iw, ih, true);
+        juce::Graphics ig(image);
+        ig.addTransform(juce::AffineTransform::scale(scale).translated(phase));
+        paintContent(ig);
+        paintedFor = key;
+        paintedScale = scale;
+        paintedPhase = phase;
+        paintedWidth = w;
+        paintedHeight = h;
+    }
+
+    // A plain copy onto whole pixels: no resampling, whatever rounding the transforms carry.
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed(image, juce::AffineTransform::translation(-phase.x, -phase.y).scaled(1.0f / scale));
+}
+} // namespace qzui
