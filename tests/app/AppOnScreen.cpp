@@ -1,5 +1,7 @@
 #include "AppOnScreen.h"
 
+#include "ChildProcess.h"
+
 #include "platform/SafeXml.h"
 
 #include <csignal>
@@ -28,19 +30,7 @@ RunningApp::RunningApp(const juce::File& home, const juce::String& display)
 
 RunningApp::~RunningApp()
 {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitForExit(5000, status);
-    // waitForExit forgets the process once it is reaped: only one still running is killed,
-    // never a pid of -1, which would signal every process there is.
-    if (pid > 0)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
+    stopChild(pid);
 }
 
 bool RunningApp::waitForExit(int timeoutMs, int& status)
@@ -142,7 +132,7 @@ juce::ValueTree savedSorvelState(const juce::ValueTree& session)
     return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
 }
 
-bool writeJackSettings(const juce::File& home, int sampleRate, int period)
+bool writeJackSettings(const juce::File& home, int sampleRate, int period, const juce::String& session)
 {
     if (!settingsFileIn(home).getParentDirectory().createDirectory())
         return false;
@@ -157,6 +147,8 @@ bool writeJackSettings(const juce::File& home, int sampleRate, int period)
     setup.setAttribute("audioDeviceRate", sampleRate);
     setup.setAttribute("audioDeviceBufferSize", period);
     settings.setValue("audioSetup", &setup);
+    if (session.isNotEmpty())
+        settings.setValue("filterState", session);
     return settings.save();
 }
 

@@ -67,8 +67,9 @@ juce::ValueTree savedSession(const juce::File& home);
 // The built-in instrument's state inside a saved session, parsed.
 juce::ValueTree savedSorvelState(const juce::ValueTree& session);
 
-// Writes the shell's settings so that it plays through JACK at the given rate and period.
-bool writeJackSettings(const juce::File& home, int sampleRate, int period);
+// Writes the shell's settings so that it plays through JACK at the given rate and period, with
+// a session to open when one is given.
+bool writeJackSettings(const juce::File& home, int sampleRate, int period, const juce::String& session = {});
 
 // Copies the project's fixture instrument bundle into <home>/.vst3; returns the copy.
 juce::File installFixtureInstrument(const juce::File& home);

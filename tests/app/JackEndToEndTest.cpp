@@ -1,6 +1,7 @@
 // The built application against a real audio server with no sound card: a private JACK server
 // with the dummy driver, the application started on it through its settings file, a MIDI note
 // sent from a JACK client of the test and the application's output recorded by the same client.
+#include "AppOnScreen.h"
 #include "JackHarness.h"
 
 #include "host/QZDornaProcessor.h"
@@ -9,57 +10,12 @@
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace
 {
 constexpr int rate = 48000;
 constexpr int period = 512;
-
-juce::File settingsFileIn(const juce::File& home)
-{
-    return home.getChildFile(".config/Application Support/Tarvenix/QZ-Dorna/QZ-Dorna.settings");
-}
-
-// The shell's device state: JACK, playing into the dummy driver's ports at the server's rate.
-void writeSettings(const juce::File& home, const juce::String& filterState)
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "QZ-Dorna";
-    options.filenameSuffix = ".settings";
-    juce::PropertiesFile settings(settingsFileIn(home), options);
-    juce::XmlElement setup("DEVICESETUP");
-    setup.setAttribute("deviceType", "JACK");
-    setup.setAttribute("audioOutputDeviceName", "system");
-    setup.setAttribute("audioInputDeviceName", "");
-    setup.setAttribute("audioDeviceRate", rate);
-    setup.setAttribute("audioDeviceBufferSize", period);
-    settings.setValue("audioSetup", &setup);
-    if (filterState.isNotEmpty())
-        settings.setValue("filterState", filterState);
-    ASSERT_TRUE(settingsFileIn(home).getParentDirectory().createDirectory());
-    ASSERT_TRUE(settings.save());
-}
-
-struct App
-{
-    pid_t pid = -1;
-
-    explicit App(const juce::File& home)
-    {
-        pid = fork();
-        if (pid == 0)
-        {
-            setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-            execl(QZ_APP_PATH, QZ_APP_PATH, (char*) nullptr);
-            _exit(127);
-        }
-    }
-
-    ~App() { qztest::stopChild(pid); }
-};
 
 // Waits for the application's JACK ports: its audio outputs and its MIDI input.
 bool waitForPorts(qztest::JackProbe& probe, juce::StringArray& outs, juce::String& midiIn)
@@ -152,9 +108,9 @@ protected:
 
     void startAndConnect(const juce::String& session, qztest::JackProbe& probe)
     {
-        writeSettings(home, session);
-        app = std::make_unique<App>(home);
-        ASSERT_GT(app->pid, 0);
+        ASSERT_TRUE(qztest::writeJackSettings(home, rate, period, session));
+        app = std::make_unique<qztest::RunningApp>(home, juce::SystemStats::getEnvironmentVariable("DISPLAY", {}));
+        ASSERT_TRUE(app->started());
         ASSERT_TRUE(probe.open("qz-probe"));
         juce::StringArray outs;
         juce::String midiIn;
@@ -166,7 +122,7 @@ protected:
 
     juce::TemporaryFile homeDir;
     const juce::File home = homeDir.getFile();
-    std::unique_ptr<App> app;
+    std::unique_ptr<qztest::RunningApp> app;
 };
 
 TEST_F(ApplicationOnJack, PlaysIntoTheServerAndTakesMidiFromIt)

@@ -99,22 +99,6 @@ JackServer::JackServer(int sampleRate, int period)
         why = "jackd did not answer within 10 s";
 }
 
-void stopChild(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int waited = 0; waited < 5000; waited += 50)
-    {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return;
-        juce::Thread::sleep(50);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-}
-
 JackServer::~JackServer()
 {
     stopChild(pid);

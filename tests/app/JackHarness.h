@@ -1,6 +1,8 @@
 #pragma once
 // A private JACK server with the dummy driver (no sound card) and a small client of the tests
 // that plays MIDI into the program and records what it sends out.
+#include "ChildProcess.h"
+
 #include <juce_core/juce_core.h>
 
 #include <jack/jack.h>
@@ -12,9 +14,6 @@
 
 namespace qztest
 {
-// Asks a child process to end, waits up to five seconds, then ends it by force.
-void stopChild(pid_t pid);
-
 // A dummy-driver JACK server for the tests: the one `.ci/run` started (named by QZ_JACK_SERVER)
 // when it answers, else `jackd --no-realtime -d dummy` started here under a name of its own, so
 // parallel test runs and a user's server are left alone. The environment then points every

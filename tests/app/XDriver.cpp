@@ -1,5 +1,7 @@
 #include "XDriver.h"
 
+#include "ChildProcess.h"
+
 #include "support/ComponentImage.h"
 
 #include <X11/Xlib.h>
@@ -19,22 +21,6 @@ namespace qztest
 {
 namespace
 {
-void stopProcess(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int waited = 0; waited < 5000; waited += 50)
-    {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return;
-        juce::Thread::sleep(50);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-}
-
 // Reads the display number that Xvfb writes to the pipe once it accepts connections.
 juce::String readDisplayNumber(int fd, int timeoutMs)
 {
@@ -128,7 +114,7 @@ PrivateDisplay::PrivateDisplay(int width, int height)
     if (number.isEmpty())
     {
         why = "Xvfb did not report a display within 15 s";
-        stopProcess(pid);
+        stopChild(pid);
         pid = -1;
         return;
     }
@@ -138,7 +124,7 @@ PrivateDisplay::PrivateDisplay(int width, int height)
 
 PrivateDisplay::~PrivateDisplay()
 {
-    stopProcess(pid);
+    stopChild(pid);
 }
 
 //==============================================================================
