@@ -29,14 +29,17 @@ void KeptPicture::paint(juce::Graphics& g, const juce::Component& c, const juce:
     if (!image.isValid() || key != paintedFor || scale != paintedScale || phase != paintedPhase || w != paintedWidth
         || h != paintedHeight)
     {
-        const int iw = juce::jmax(1, (int) std::ceil(phase.x + (float) w * scale));
-        const int ih = juce::jmax(1, (int) std::ceil(phase.y + (float) h * scale));
+        // One pixel more on every side: between whole pixels the framework's clip takes in the pixels a
+        // component's edge only partly covers, and what was painted there must be in the picture too.
+        const auto offset = phase + juce::Point<float>(1.0f, 1.0f);
+        const int iw = (int) std::ceil(offset.x + (float) w * scale) + 1;
+        const int ih = (int) std::ceil(offset.y + (float) h * scale) + 1;
         if (image.getWidth() == iw && image.getHeight() == ih)
             image.clear(image.getBounds());
         else
             image = juce::Image(juce::Image::ARGB, iw, ih, true);
         juce::Graphics ig(image);
-        ig.addTransform(juce::AffineTransform::scale(scale).translated(phase));
+        ig.addTransform(juce::AffineTransform::scale(scale).translated(offset));
         paintContent(ig);
         paintedFor = key;
         paintedScale = scale;
@@ -49,6 +52,7 @@ void KeptPicture::paint(juce::Graphics& g, const juce::Component& c, const juce:
     juce::Graphics::ScopedSaveState state(g);
     g.setOpacity(1.0f);
     g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed(image, juce::AffineTransform::translation(-phase.x, -phase.y).scaled(1.0f / scale));
+    g.drawImageTransformed(image,
+                           juce::AffineTransform::translation(-phase.x - 1.0f, -phase.y - 1.0f).scaled(1.0f / scale));
 }
 } // namespace qzui
