@@ -5,7 +5,11 @@
 
 namespace qzui
 {
-CellGrid::CellGrid(QZSorvelProcessor& p) : accent(col::muschio), processor(p) {}
+CellGrid::CellGrid(QZSorvelProcessor& p)
+    : accent(col::muschio), processor(p), lengthValue(p.apvts.getRawParameterValue("cellLen")),
+      onValue(p.apvts.getRawParameterValue("cellOn"))
+{
+}
 
 void CellGrid::writeGrid(QZSorvelProcessor& p, const uint16_t (&grid)[rows])
 {
@@ -71,8 +75,8 @@ CellGrid::Shown CellGrid::current() const
     Shown now;
     for (int r = 0; r < rows; ++r)
         now.cells[r] = processor.engine.cellsShown[r].load(std::memory_order_relaxed);
-    now.length = (int) *processor.apvts.getRawParameterValue("cellLen");
-    const bool on = *processor.apvts.getRawParameterValue("cellOn") > 0.5f;
+    now.length = lengthValue != nullptr ? (int) lengthValue->load() : columns;
+    const bool on = onValue != nullptr && onValue->load() > 0.5f;
     now.step = on ? processor.engine.cellColumn.load(std::memory_order_relaxed) : -1;
     now.accent = accent.getARGB();
     now.width = getWidth();

@@ -44,6 +44,8 @@ private:
         bool sameButStep(const Shown& o) const;
     };
     Shown current() const;
+    std::atomic<float>* lengthValue = nullptr;
+    std::atomic<float>* onValue = nullptr;
     juce::Rectangle<int> columnBounds(int column) const;
     Shown followed;
     bool followedOnce = false;
