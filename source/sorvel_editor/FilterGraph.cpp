@@ -50,7 +50,7 @@ void FilterGraph::updateSpectrum(const float* ring, int ringSize, juce::uint32 w
         else
         {
             std::fill(fftData.begin() + fftSize, fftData.end(), 0.0f);
-            fft.performFrequencyOnlyForwardTransform(fftData.data());
+            fft.performFrequencyOnlyForwardTransform(fftData.data(), true); // only the bins up to half the rate are read
             for (int i = 0; i < bins; ++i)
             {
                 const float m = fftData[(size_t) i] * magnitudeScale;
