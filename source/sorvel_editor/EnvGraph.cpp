@@ -120,22 +120,11 @@ void EnvGraph::paint(juce::Graphics& g)
     g.drawText(values, juce::Rectangle<float>(14.0f, h - 18.0f, w - 28.0f, 14.0f), juce::Justification::centredLeft, true);
 }
 
-bool EnvGraph::Still::operator==(const Still& o) const
-{
-    return std::equal(std::begin(values), std::end(values), std::begin(o.values)) && active == o.active
-        && width == o.width && height == o.height && accent == o.accent;
-}
-
 EnvGraph::Still EnvGraph::still() const
 {
     Still now;
     const juce::RangedAudioParameter* shown[4] { pA, pD, pS, pR };
-    for (size_t i = 0; i < 4; ++i)
-        now.values[i] = qzse::plainValue(shown[i]);
-    now.active = active;
-    now.width = getWidth();
-    now.height = getHeight();
-    now.accent = accent.getARGB();
+    now.read(shown, active, *this, accent);
     return now;
 }
 

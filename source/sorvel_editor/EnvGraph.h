@@ -2,6 +2,7 @@
 // The amplitude envelope drawn on a time axis that grows logarithmically with each stage's time;
 // the nodes A, D, S and R are dragged to set the times and the sustain level.
 #include "sorvel/SorvelProcessor.h"
+#include "sorvel_editor/ParamAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,13 +55,7 @@ private:
         bool operator==(const Voices& o) const { return dots == o.dots && count == o.count; }
     };
     // Everything but the voices that the picture depends on, apart from the theme.
-    struct Still
-    {
-        float values[4] {};
-        int active = -1, width = 0, height = 0;
-        juce::uint32 accent = 0;
-        bool operator==(const Still& o) const;
-    };
+    using Still = qzse::GraphStill<4>;
     Still still() const;
     void collectVoices(Voices& into) const;
     juce::Rectangle<int> voiceCountArea() const;

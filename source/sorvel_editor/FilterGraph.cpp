@@ -76,8 +76,7 @@ void FilterGraph::updateSpectrum(const float* ring, int ringSize, juce::uint32 w
 
 bool FilterGraph::Shown::operator==(const Shown& o) const
 {
-    return std::equal(std::begin(values), std::end(values), std::begin(o.values)) && active == o.active
-        && width == o.width && height == o.height && accent == o.accent && rate == o.rate && spectrumY == o.spectrumY;
+    return still == o.still && rate == o.rate && spectrumY == o.spectrumY;
 }
 
 juce::Rectangle<float> FilterGraph::plotArea() const
@@ -89,12 +88,7 @@ juce::Rectangle<float> FilterGraph::plotArea() const
 void FilterGraph::collectShown(Shown& into) const
 {
     const juce::RangedAudioParameter* shown[7] { pCutoff, pReso, pHpCut, pHpReso, pType, pSlope, pOn };
-    for (size_t i = 0; i < 7; ++i)
-        into.values[i] = qzse::plainValue(shown[i]);
-    into.active = active;
-    into.width = getWidth();
-    into.height = getHeight();
-    into.accent = accent.getARGB();
+    into.still.read(shown, active, *this, accent);
     into.rate = processor.sampleRate;
     spectrumHeights(into.spectrumY, plotArea());
 }
@@ -105,9 +99,7 @@ void FilterGraph::follow()
     if (followedOnce && now == followed)
         return;
     const bool onlySpectrum = followedOnce && now.spectrumY.size() == followed.spectrumY.size()
-                           && std::equal(std::begin(now.values), std::end(now.values), std::begin(followed.values))
-                           && now.active == followed.active && now.width == followed.width
-                           && now.height == followed.height && now.accent == followed.accent && now.rate == followed.rate;
+                           && now.still == followed.still && now.rate == followed.rate;
     if (onlySpectrum)
     {
         // Levels at the floor stay put while notes sound: only the stretch of the line between

@@ -2,6 +2,7 @@
 // The voice filter's response (high-pass and main filter) over the spectrum of the instrument's
 // output on a 20 Hz .. 20 kHz axis; the two nodes are dragged, the wheel picks the slope.
 #include "sorvel/SorvelProcessor.h"
+#include "sorvel_editor/ParamAccess.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,9 +57,7 @@ private:
     // Everything the picture depends on, apart from the theme: the settings, the drawn spectrum.
     struct Shown
     {
-        float values[7] {};
-        int active = -1, width = 0, height = 0;
-        juce::uint32 accent = 0;
+        qzse::GraphStill<7> still;
         double rate = 0.0;
         std::vector<float> spectrumY;
         bool operator==(const Shown& o) const;
