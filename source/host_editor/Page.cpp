@@ -67,28 +67,11 @@ void Content::paint(juce::Graphics& g)
 {
     if (!painter)
         return;
-    auto& context = g.getInternalContext();
-    const float scale = context.getPhysicalPixelScaleFactor();
-    const int pw = juce::roundToInt((float) getWidth() * scale), ph = juce::roundToInt((float) getHeight() * scale);
-    if (context.isVectorDevice() || pw <= 0 || ph <= 0)
-    {
-        painter(g);
-        return;
-    }
     auto key = stillKey ? stillKey() : StillKey{};
-    if (still.getWidth() != pw || still.getHeight() != ph || !(key == stillPaintedFor))
-    {
-        // Opaque: the header's fill covers the whole canvas, and an opaque picture is copied, not blended.
-        still = juce::Image(juce::Image::RGB, pw, ph, true);
-        juce::Graphics sg(still);
-        sg.addTransform(juce::AffineTransform::scale(scale));
-        painter(sg);
+    const bool stale = !(key == stillPaintedFor);
+    if (stale)
         stillPaintedFor = std::move(key);
-    }
-    // A plain copy onto whole pixels: no resampling, whatever rounding the transforms carry.
-    juce::Graphics::ScopedSaveState state(g);
-    g.setOpacity(1.0f);
-    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed(still, juce::AffineTransform::scale(1.0f / scale));
+    // Opaque: the header's fill covers the whole canvas.
+    still.paint(g, *this, stale, true, painter);
 }
 } // namespace qzd

@@ -4,6 +4,8 @@
 // and paints the still picture under them once into an image.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/KeptPicture.h"
+
 #include <functional>
 #include <vector>
 
@@ -69,7 +71,7 @@ public:
     std::function<StillKey()> stillKey;
 
 private:
-    juce::Image still;
+    qzui::WholePicture still;
     StillKey stillPaintedFor;
 };
 

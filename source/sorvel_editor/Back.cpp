@@ -37,22 +37,9 @@ void QZSorvelEditor::Back::paint(juce::Graphics& g)
 {
     // Everything but the status cards stays the same while the page and the size do: it is
     // painted once into an image at the screen's pixel scale and copied from then on.
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pw = juce::roundToInt((float) getWidth() * scale), ph = juce::roundToInt((float) getHeight() * scale);
-    if (pw <= 0 || ph <= 0)
-        return;
-    if (cachedPage != editor.shownPage || cached.getWidth() != pw || cached.getHeight() != ph)
-    {
-        cached = juce::Image(juce::Image::RGB, pw, ph, false);
-        juce::Graphics cg(cached);
-        cg.addTransform(juce::AffineTransform::scale(scale));
-        paintStill(cg);
-        cachedPage = editor.shownPage;
-    }
-    {
-        juce::Graphics::ScopedSaveState state(g);
-        g.drawImageTransformed(cached, juce::AffineTransform::scale(1.0f / scale));
-    }
+    const bool stale = cachedPage != editor.shownPage;
+    cachedPage = editor.shownPage;
+    cached.paint(g, *this, stale, true, [this](juce::Graphics& pg) { paintStill(pg); });
     // A tick's repaint elsewhere on the page must not pay for the cards' shapes.
     juce::Graphics::ScopedSaveState state(g);
     if (g.reduceClipRegion(996, 24, 434, 56))

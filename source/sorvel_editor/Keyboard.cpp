@@ -117,18 +117,7 @@ void Keyboard::paint(juce::Graphics& g)
         paintKeys(g);
         return;
     }
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pw = juce::roundToInt((float) getWidth() * scale), ph = juce::roundToInt((float) getHeight() * scale);
-    if (pw <= 0 || ph <= 0)
-        return;
-    if (resting.getWidth() != pw || resting.getHeight() != ph)
-    {
-        resting = juce::Image(juce::Image::ARGB, pw, ph, true);
-        juce::Graphics rg(resting);
-        rg.addTransform(juce::AffineTransform::scale(scale));
-        paintKeys(rg);
-    }
-    g.drawImageTransformed(resting, juce::AffineTransform::scale(1.0f / scale));
+    resting.paint(g, *this, false, false, [this](juce::Graphics& rg) { paintKeys(rg); });
 }
 
 void Keyboard::paintKeys(juce::Graphics& g)

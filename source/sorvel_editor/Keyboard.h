@@ -4,6 +4,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/KeptPicture.h"
+
 #include <array>
 
 namespace qzui
@@ -31,7 +33,7 @@ public:
     std::array<bool, 128> held {};
 
 private:
-    juce::Image resting; // the keyboard with no key down, at the last paint's pixel scale
+    WholePicture resting; // the keyboard with no key down, at the last paint's pixel scale
     void paintKeys(juce::Graphics& g);
     void release();
     int whiteCount() const;

@@ -9,6 +9,7 @@
 #include "sorvel_editor/FilterGraph.h"
 #include "sorvel_editor/GeneratorView.h"
 #include "sorvel_editor/Keyboard.h"
+#include "widgets/KeptPicture.h"
 #include "sorvel_editor/SampleList.h"
 #include "sorvel_editor/StudioLogo.h"
 #include "sorvel_editor/TextLine.h"
@@ -67,7 +68,7 @@ public:
         void paintStatus(juce::Graphics& g);
         void paintStill(juce::Graphics& g);
         QZSorvelEditor& editor;
-        juce::Image cached;  // the still part of the shown page at the screen's pixel scale
+        qzui::WholePicture cached; // the still part of the shown page at the screen's pixel scale
         int cachedPage = -1;
     };
 

@@ -55,4 +55,30 @@ void KeptPicture::paint(juce::Graphics& g, const juce::Component& c, const juce:
     g.drawImageTransformed(image,
                            juce::AffineTransform::translation(-phase.x - 1.0f, -phase.y - 1.0f).scaled(1.0f / scale));
 }
+
+void WholePicture::paint(juce::Graphics& g, const juce::Component& c, bool stale, bool opaque,
+                         const std::function<void(juce::Graphics&)>& paintContent)
+{
+    auto& context = g.getInternalContext();
+    const float scale = context.getPhysicalPixelScaleFactor();
+    const int pw = juce::roundToInt((float) c.getWidth() * scale), ph = juce::roundToInt((float) c.getHeight() * scale);
+    if (context.isVectorDevice() || pw <= 0 || ph <= 0)
+    {
+        paintContent(g);
+        return;
+    }
+    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+    if (stale || image.getWidth() != pw || image.getHeight() != ph || image.getFormat() != format)
+    {
+        image = juce::Image(format, pw, ph, true);
+        juce::Graphics pg(image);
+        pg.addTransform(juce::AffineTransform::scale(scale));
+        paintContent(pg);
+    }
+    // A plain copy onto whole pixels: no resampling, whatever rounding the transforms carry.
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed(image, juce::AffineTransform::scale(1.0f / scale));
+}
 } // namespace qzui

@@ -28,4 +28,20 @@ private:
     juce::Point<float> paintedPhase;
     int paintedWidth = -1, paintedHeight = -1;
 };
+
+// A whole component kept as one picture at the screen's pixel scale and copied back pixel for
+// pixel: for the large, still layers that sit on whole design units (the host canvas, the
+// instrument's backdrop, its keyboard at rest), where the owner knows when what they show changed.
+class WholePicture
+{
+public:
+    // Paints through the picture, painting it again first when `stale` or when the size or the
+    // pixel scale changed; straight into `g` for printing. An opaque picture (RGB) is for content
+    // that covers the whole area, and is copied rather than blended.
+    void paint(juce::Graphics& g, const juce::Component& c, bool stale, bool opaque,
+               const std::function<void(juce::Graphics&)>& paintContent);
+
+private:
+    juce::Image image;
+};
 } // namespace qzui
