@@ -37,7 +37,6 @@ public:
 
     double scale() const { return factor; }
     juce::Rectangle<int> content() const { return editor; }
-    int titleBarHeight() const { return titleHeight; }
     // A design-canvas point or rectangle on the screen.
     juce::Point<int> at(double x, double y) const;
     juce::Rectangle<int> area(double x, double y, double w, double h) const;
