@@ -213,6 +213,40 @@ const std::vector<Case>& cases()
         { "An effect voice plays its sample untransposed", [](P&, V& v) { v.note = 70; }, 24000, -1, true },
         { "Normalised, varispeed, no key tracking", [](P& p, V& v) {
               p.slotA.Norm = true; p.slotA.Vari = 3.5f; p.slotA.Key = false; v.note = 48; } },
+        // Both slots with wow, Stretch and the densest cloud, the loads the engine is timed under.
+        { "Both slots with wow through both recorded loops", [](P& p, V&) {
+              p.srcB = sg::srcOwnMap; p.morph = 0.5f; p.slotA.Wow = p.slotB.Wow = 0.5f; } , 60000 },
+        { "Both slots with wow, LFO 1 on the morph and the pitch", [](P& p, V&) {
+              p.srcB = sg::srcOwnMap; p.morph = 0.4f; p.slotA.Wow = 0.3f; p.slotB.Wow = 0.8f;
+              p.l1Morph = 0.6f; p.l1Pitch = 0.4f; p.l1Div = 4; } , 30000 },
+        { "Both slots with wow while gliding, B backwards in a region loop", [](P& p, V& v) {
+              p.srcB = sg::srcOwnMap; p.morph = 0.6f; p.slotA.Wow = p.slotB.Wow = 0.5f; p.slotB.Loop = 2;
+              p.slotB.Dir = 1; p.slotB.Start = 0.2f; p.slotB.End = 0.5f; p.pgTime = 0.15f; v.glide = 5.0f; } , 40000 },
+        { "Both slots with wow released, the filter on its envelope", [](P& p, V&) {
+              p.srcB = sg::srcOwnMap; p.morph = 0.5f; p.slotA.Wow = p.slotB.Wow = 0.5f; p.cutoff = 1500.0f;
+              p.fEnv = 0.4f; p.reso = 0.5f; p.aR = 0.1f; } , 24000, 15000 },
+        { "Stretch at its defaults through the recorded loop", [](P& p, V&) { p.slotA.Mode = 1; }, 60000 },
+        { "Stretch with wow, backwards in a region loop", [](P& p, V&) {
+              p.slotA.Mode = 1; p.slotA.Wow = 0.6f; p.slotA.Dir = 1; p.slotA.Loop = 2; p.slotA.Start = 0.1f;
+              p.slotA.End = 0.5f; p.stSpeed = 1.5f; p.stSize = 120.0f; } , 40000 },
+        { "Stretch with fades up to its region's end", [](P& p, V&) {
+              p.slotA.Mode = 1; p.slotA.Fin = 0.05f; p.slotA.Fout = 0.1f; p.slotA.End = 0.35f; p.stSpeed = 2.0f;
+              p.slotA.Loop = 1; } , 20000 },
+        { "Stretch in both slots at half morph", [](P& p, V&) {
+              p.srcB = sg::srcOwnMap; p.morph = 0.5f; p.slotA.Mode = p.slotB.Mode = 1; p.stSize = 40.0f; } , 30000 },
+        { "The densest cloud: every grain busy", [](P& p, V&) {
+              p.slotA.Mode = 2; p.gDens = 120.0f; p.gSize = 500.0f; } , 48000 },
+        { "The densest cloud with spray, pitches and reversed grains", [](P& p, V&) {
+              p.slotA.Mode = 2; p.gDens = 120.0f; p.gSize = 400.0f; p.gSpray = 0.3f; p.gPitch = 19.0f;
+              p.gRev = 0.5f; } , 40000 },
+        { "A dense cloud moving backwards through a region loop", [](P& p, V&) {
+              p.slotA.Mode = 2; p.gDens = 80.0f; p.gSize = 250.0f; p.slotA.Dir = 1; p.slotA.Loop = 2;
+              p.slotA.Start = 0.3f; p.slotA.End = 0.6f; p.gSpeed = 2.0f; p.gPitch = 5.0f; p.gQuant = false; } , 40000 },
+        { "Dense clouds in both slots with wow", [](P& p, V&) {
+              p.srcB = sg::srcOwnMap; p.morph = 0.5f; p.slotA.Mode = p.slotB.Mode = 2; p.gDens = 120.0f;
+              p.gSize = 300.0f; p.slotA.Wow = p.slotB.Wow = 0.5f; } , 30000 },
+        { "A dense granular effect voice on the mono sample", [](P& p, V& v) {
+              v.granular = true; p.gDens = 100.0f; p.gSize = 350.0f; p.gRev = 0.5f; }, 30000, -1, true },
     };
     return all;
 }
