@@ -89,6 +89,32 @@ void BM_Engine64GraniDensest(benchmark::State& s) { renderLoad(s, { sg::mode::gr
 void BM_Engine64Stretch(benchmark::State& s) { renderLoad(s, { sg::mode::stretch, false, 0.0f }); }
 // Cost per voice by the number of voices: what does not depend on the voices shows at few of them.
 void BM_EngineClassicoVoices(benchmark::State& s) { renderLoad(s, { sg::mode::classico, false, 0.0f }, (int) s.range(0)); }
+
+// The engine with no voice sounding, the arpeggiator and cells on but nothing to play: what the clock, the
+// generator, the arpeggiator, the cells and the LFOs cost by themselves, per 512-frame block.
+void BM_EngineNoVoice(benchmark::State& state)
+{
+    auto engine = std::make_unique<sg::Engine>();
+    engine->prepare(kRate);
+    sg::Params& p = engine->params;
+    p.arpOn = true;
+    p.cellOn = true;
+    p.cellFree = false;
+    p.l1Cut = 0.5f;
+    p.l2Pan = 0.5f;
+    std::vector<float> left(kBlock), right(kBlock);
+    const int blocks = (int) kRate / kBlock;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocks; ++b)
+            engine->render(left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize(left.data());
+    }
+    state.counters["voices"] = engine->countActive();
+    qzbench::reportRealtime(state, blocks * kBlock, kRate);
+    state.counters["usPerBlock"] =
+        benchmark::Counter(blocks * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK(BM_Engine64Classico)->Unit(benchmark::kMillisecond);
@@ -96,3 +122,4 @@ BENCHMARK(BM_Engine64ClassicoBothSlotsWow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine64GraniDensest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine64Stretch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineClassicoVoices)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineNoVoice)->Unit(benchmark::kMillisecond);

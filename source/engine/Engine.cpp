@@ -24,8 +24,6 @@ const int scaleTable[10][7] = {
 namespace
 {
 constexpr uint16_t kInitialCells[8] = { 0x0101, 0x0000, 0x0410, 0x0002, 0x0007, 0x2000, 0x0000, 0x8080 };
-constexpr float kSqrt2 = 1.41421356f;
-constexpr double kPi = 3.14159265358979323846;
 
 // Played before the library is attached: every library source is empty.
 const Library kNoLibrary {};
@@ -348,12 +346,7 @@ void Engine::logEvent(double atBeat, int note, int kind, float velocity) noexcep
 
 void Engine::startBlock() noexcept
 {
-    clock.genBeats = divisionBeats(params.genDiv);
-    clock.revBeats = divisionBeats(params.genRevDiv);
-    clock.morphBeats = divisionBeats(params.morphDiv);
-    clock.grainFrames = divisionBeats(params.gDiv) * 60.0 / bpm * sampleRate;
-    clock.samplesPerBeat = sampleRate * 60.0 / bpm;
-    clock.lookahead = (int64_t) std::ceil(clock.revBeats / clock.genBeats - 1e-9);
+    startClock();
 
     if (!params.arpOn && arpWasOn)
     {
@@ -414,87 +407,11 @@ void Engine::releaseDueOffs() noexcept
     }
 }
 
-void Engine::stepMorph() noexcept
-{
-    const double m = clock.morphBeats;
-    const auto k = (int64_t) std::floor(beat / m + 1e-9);
-    if (k == lastMorphStep)
-        return;
-    lastMorphStep = k;
-    syncVoices();
-    const double frames = std::max(1.0, (double) params.morphGlide * m * 60.0 / bpm * sampleRate);
-    const int32_t len = std::max((int32_t) 1, (int32_t) frames);
-    for (auto& v : voices)
-    {
-        if (!v.isActive())
-            continue;
-        v.morphFrom = v.morphNow;
-        v.waveFrom = v.waveNow;
-        v.morphTo = std::clamp(params.morph + params.morphRnd * rng.bipolar(), 0.0f, 1.0f);
-        v.waveTo = std::clamp(params.wave + params.waveRnd * rng.bipolar(), 0.0f, 1.0f);
-        v.morphGlideLen = len;
-        v.morphGlidePos = 0;
-    }
-}
-
-float Engine::stepLfo(Lfo& lfo, int division, int shape) noexcept
-{
-    const double x = beat / divisionBeats(division);
-    const double fc = std::floor(x);
-    const int c = (int) fc;
-    if (c != lfo.cycle)
-    {
-        lfo.previous = lfo.random;
-        lfo.random = lfo.rng.bipolar();
-        lfo.cycle = c;
-    }
-    const double p = x - fc;
-    switch (shape)
-    {
-        case 0: return (float) std::sin(2.0 * kPi * p);
-        case 1: return (float) (p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-        case 2: return (float) (1.0 - 2.0 * p);
-        case 3: return lfo.random;
-        default:
-            return lfo.previous + (lfo.random - lfo.previous) * (float) (0.5 - 0.5 * std::cos(kPi * p));
-    }
-}
-
-void Engine::stepFrame(FrameMod& mod) noexcept
-{
-    stepGenerator();
-    startDueEchoes();
-    releaseDueOffs();
-    if (params.arpOn)
-        stepArpeggiator();
-    if (params.cellOn)
-        stepCells();
-    stepMorph();
-
-    const float l1 = stepLfo(lfo1, params.l1Div, params.l1Shape);
-    const float l2 = stepLfo(lfo2, params.l2Div, params.l2Shape);
-    mod.cutoffOctaves = l1 * params.l1Cut * 4.0f;
-    mod.morphOffset = l1 * params.l1Morph * 0.5f;
-    const float pitch = l1 * params.l1Pitch + pitchBend;
-    if (!(pitch == modPitch))
-    {
-        modPitch = pitch;
-        modRatio = std::exp2((double) pitch / 12.0);
-    }
-    mod.pitchOffset = pitch;
-    mod.pitchRatio = modRatio;
-    mod.grainOffset = l2 * params.l2Grain;
-    const float pan = std::clamp(l2 * params.l2Pan, -1.0f, 1.0f);
-    mod.panLeft = (pan > 0.0f ? 1.0f - 0.5f * pan : 1.0f) * kSqrt2;
-    mod.panRight = (pan < 0.0f ? 1.0f + 0.5f * pan : 1.0f) * kSqrt2;
-    mod.tempo = { beat, clock.samplesPerBeat };
-    beat += bpm / (60.0 * sampleRate);
-}
-
 void Engine::syncVoices() noexcept
 {
     if (!rendering || voicesFrame >= chunkFrame)
         return;
+    fillMods(chunkFrame);
     renderVoices(voicesFrame, chunkFrame);
     voicesFrame = chunkFrame;
 }
@@ -512,8 +429,7 @@ void Engine::renderChunk(float* left, float* right, int n) noexcept
     std::fill(mixL, mixL + n, 0.0f);
     std::fill(mixR, mixR + n, 0.0f);
     voicesFrame = 0;
-    for (chunkFrame = 0; chunkFrame < n; ++chunkFrame)
-        stepFrame(mods[chunkFrame]);
+    runClock(n);
     syncVoices();
     for (int i = 0; i < n; ++i)
     {

@@ -96,15 +96,20 @@ public:
         Rng rng { 2528103030u };
     };
 
-    // Lengths of the block's divisions, recomputed at the start of every render.
+    // Lengths of the block's divisions, recomputed at the start of every render, and the clock's next look.
     struct Clock
     {
         double genBeats = 0.5;
         double revBeats = 1.0;
         double morphBeats = 1.0;
+        double cellBeats = 1.0;
+        double lfo1Beats = 1.0, lfo2Beats = 2.0;
+        bool lfo1Used = false, lfo2Used = false; // some amount of the LFO is not zero
         double grainFrames = 0.0;
         double samplesPerBeat = 24000.0;
+        double beatStep = 0.0; // beats per frame
         int64_t lookahead = 2; // generator steps scheduled ahead so reverse notes can start early
+        double wake = 0.0;     // no step can be due before this beat
     };
 
     Params params;
@@ -192,12 +197,16 @@ private:
     FrameContext frame;
     Clock clock;
 
-    // Rendering runs the clock, the generator and the LFOs frame by frame, but the voices a voice
-    // at a time over a stretch of frames: a voice's state then stays in the cache and its frames
-    // overlap in the processor. Whatever looks at or changes the voices first brings every voice
-    // up to the current frame (syncVoices), so each voice sees the same events at the same frame
-    // and every random draw comes in the same order as if all voices moved frame by frame.
+    // Rendering runs the clock frame by frame (looking at the generator, queues, arpeggiator, cells,
+    // morph and LFO cycles only on the frames where a step may be due, EngineClock.cpp), but the
+    // voices a voice at a time over a stretch of frames: a voice's state then stays in the cache and
+    // its frames overlap in the processor. Whatever looks at or changes the voices first brings every
+    // voice up to the current frame (syncVoices), so each voice sees the same events at the same frame
+    // and every random draw comes in the same order as if all voices moved frame by frame. The frames'
+    // modulation is worked out from their beats just before sounding voices render them (fillMods).
     FrameMod mods[kChunk];
+    double beats[kChunk]; // each frame's beat
+    int modsFrame = 0;    // frames of the chunk whose modulation is worked out or needed by no voice
     float mixL[kChunk], mixR[kChunk];
     int chunkFrame = 0;  // the frame of the chunk the clock is at
     int voicesFrame = 0; // frames of the chunk every voice has rendered
@@ -207,13 +216,22 @@ private:
 
     void startBlock() noexcept;
     void renderChunk(float* left, float* right, int n) noexcept;
-    void stepFrame(FrameMod& mod) noexcept;
     void syncVoices() noexcept;
     void renderVoices(int from, int to) noexcept;
     void startDueEchoes() noexcept;
     void releaseDueOffs() noexcept;
+
+    // The clock (EngineClock.cpp).
+    void startClock() noexcept;
+    void runClock(int n) noexcept;
+    void stepEvents() noexcept;
+    double nextEventBeat() const noexcept;
+    double nextArpBeat() const noexcept;
     void stepMorph() noexcept;
-    float stepLfo(Lfo& lfo, int division, int shape) noexcept;
+    void stepLfoCycle(Lfo& lfo, double division) noexcept;
+    static float lfoValue(const Lfo& lfo, double atBeat, double division, int shape) noexcept;
+    void modulate(FrameMod& mod, double atBeat) noexcept;
+    void fillMods(int upTo) noexcept;
     void publishVoiceViews() noexcept;
     void makeSeed(int note, float velocity, int key);
     void playReverseOfNote(int note, float velocity, int key);
@@ -224,7 +242,7 @@ private:
     bool legatoHeld() noexcept;
     void drawMorphWave(VoiceStart& vs) noexcept;
 
-    // The generator, arpeggiator and cells, each stepped once per sample of render.
+    // The generator, arpeggiator and cells, each stepped on every frame the clock looks at.
     void stepGenerator() noexcept;
     void stepArpeggiator() noexcept;
     void stepCells() noexcept;

@@ -61,6 +61,7 @@ struct BusyCase
 {
     const char* name;
     void (*set)(sg::Params&);
+    void (*setEngine)(sg::Engine&) = nullptr;
 };
 
 class EngineBusyRender : public ::testing::TestWithParam<BusyCase>
@@ -81,6 +82,8 @@ TEST_P(EngineBusyRender, GivesTheSameSoundWhateverTheBlockSize)
         e->params.morphDiv = 3; // a morph step draws for every voice several times a block
         e->params.morphRnd = 0.8f;
         GetParam().set(e->params);
+        if (GetParam().setEngine != nullptr)
+            GetParam().setEngine(*e);
         return e;
     };
     const int sizes[] = { 1, 125, 64, 640, 3200 }; // each divides 16000, the second chord's frame
@@ -148,6 +151,47 @@ const BusyCase kBusyCases[] = {
           p.arpDiv = 2;
           p.cellOn = true;
           p.cellDiv = 2;
+      } },
+    // The clock looks only at frames where a step may be due; a block of one frame looks at every frame.
+    { "swung random arpeggio and stepped random LFOs",
+      [](sg::Params& p) {
+          p.arpOn = true;
+          p.arpDiv = 0; // 1/64: sixteen steps a beat
+          p.arpSwing = 0.7f;
+          p.arpGate = 0.4f;
+          p.arpMode = 3;
+          p.l1Div = 2;
+          p.l1Shape = 4;
+          p.l1Pitch = 0.7f;
+          p.l1Cut = 0.5f;
+          p.l2Div = 0;
+          p.l2Shape = 3;
+          p.l2Pan = 0.8f;
+      },
+      [](sg::Engine& e) {
+          e.arpCount = 3;
+          const int notes[3] = { 60, 64, 67 };
+          for (int i = 0; i < 3; ++i)
+          {
+              e.arpNotes[i] = notes[i];
+              e.arpVelocities[i] = 0.7f;
+          }
+      } },
+    { "free cells on a short grid under moving LFOs",
+      [](sg::Params& p) {
+          p.cellOn = true;
+          p.cellFree = true;
+          p.cellDiv = 3;
+          p.cellLen = 5;
+          p.cellEvery = 1;
+          p.cellGate = 0.3f;
+          p.l1Div = 1;
+          p.l1Shape = 0;
+          p.l1Morph = 0.6f;
+          p.l2Div = 3;
+          p.l2Shape = 1;
+          p.l2Grain = 0.4f;
+          p.l2Pan = -0.5f;
       } },
 };
 
