@@ -126,6 +126,10 @@ bool QZSorvelEditor::writePreset(const juce::String& typedName)
     if (!folder.createDirectory())
         return false;
     auto state = instrument.apvts.copyState();
+    // "program" is kept out of the live tree (hosts set programs from any thread); a saved copy
+    // carries it as the saved state does.
+    if (instrument.programSaved.load())
+        state.setProperty("program", instrument.getCurrentProgram(), nullptr);
     state.removeChild(state.getChildWithName(extraType), nullptr);
     state.appendChild(instrument.extraState(), nullptr);
     state.setProperty(presetNameProperty, name, nullptr);

@@ -51,6 +51,7 @@ TEST_F(EditorTest, SavedPresetHasTheFileFormatAndRestoresTheSameState)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getTagName(), "QZSorvel");
     EXPECT_EQ(root->getStringAttribute("presetName"), "Mio preset");
+    EXPECT_FALSE(root->hasAttribute("program")) << "no factory program was set";
     int params = 0;
     for (auto* p : root->getChildWithTagNameIterator("PARAM"))
         params += p != nullptr ? 1 : 0;
@@ -171,6 +172,27 @@ TEST_F(EditorTest, ProgramStepsWrapAroundAndTheBoxFollows)
     instrument.presetName = {};
     tick();
     EXPECT_EQ(editor->presetBox.getSelectedId(), instrument.getCurrentProgram() + 1);
+}
+
+// A factory program set from the header lives outside the parameter tree; a preset saved after it
+// names it as the saved state does.
+TEST_F(EditorTest, APresetSavedAfterSteppingProgramsNamesTheProgram)
+{
+    instrument.setCurrentProgram(5);
+    editor->nextButton.triggerClick();
+    editor->nextButton.triggerClick();
+    qztest::pumpUntil([this] { return instrument.getCurrentProgram() == 7; }, 2000);
+    ASSERT_EQ(instrument.getCurrentProgram(), 7);
+    ASSERT_TRUE(editor->writePreset("Dopo i programmi"));
+    const auto root = readPreset("Dopo i programmi");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getStringAttribute("program"), "7");
+
+    juce::MemoryBlock saved;
+    instrument.getStateInformation(saved);
+    const auto state = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getStringAttribute("program"), root->getStringAttribute("program"));
 }
 
 TEST_F(EditorTest, DiceAndItsUndoThroughTheHeader)
