@@ -64,6 +64,10 @@ public:
 
     QZDornaProcessor& processor;
     qzui::LookAndFeel lookAndFeel;
+    // Menus and message boxes take the default look and feel, whatever opens them.
+    qzui::DefaultLookAndFeel defaultLook { lookAndFeel };
+    // Shows the tooltips the editor's controls carry (a macro's name says how to rename it).
+    juce::TooltipWindow tooltips { this, 700 };
     qzd::Content content;
     std::array<qzd::Page, 5> pages;
     juce::OwnedArray<juce::Component> owned;

@@ -3,6 +3,9 @@
 #include "widgets/DialCache.h"
 #include "widgets/Palette.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qzui
 {
 namespace
@@ -50,6 +53,28 @@ juce::Colour colourProperty(const juce::Component& c, const juce::Identifier& na
 {
     const auto* v = c.getProperties().getVarPointer(name);
     return v != nullptr ? juce::Colour((juce::uint32) (int) *v) : fallback;
+}
+
+namespace
+{
+std::vector<juce::LookAndFeel*>& defaults()
+{
+    static std::vector<juce::LookAndFeel*> held;
+    return held;
+}
+} // namespace
+
+DefaultLookAndFeel::DefaultLookAndFeel(juce::LookAndFeel& lookAndFeel) : held(lookAndFeel)
+{
+    defaults().push_back(&held);
+    juce::LookAndFeel::setDefaultLookAndFeel(&held);
+}
+
+DefaultLookAndFeel::~DefaultLookAndFeel()
+{
+    auto& list = defaults();
+    list.erase(std::find(list.begin(), list.end(), &held));
+    juce::LookAndFeel::setDefaultLookAndFeel(list.empty() ? nullptr : list.back());
 }
 
 LookAndFeel::LookAndFeel() { applyPaletteColours(); }

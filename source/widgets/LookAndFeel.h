@@ -27,6 +27,24 @@ public:
                           float startAngle, float endAngle, juce::Slider&) override;
 };
 
+// Makes a look and feel the process's default while it lives. JUCE 7.0.5 draws a popup menu in the
+// default look and feel whatever its target component, and a message box without an associated
+// component too, so an editor holding one of these has its menus and boxes drawn in its colours.
+// On the message thread only; scopes may nest, the latest wins, and the default goes back to the
+// previous one (JUCE's own at the last) when a scope ends, in any order.
+class DefaultLookAndFeel
+{
+public:
+    explicit DefaultLookAndFeel(juce::LookAndFeel& lookAndFeel);
+    ~DefaultLookAndFeel();
+
+    DefaultLookAndFeel(const DefaultLookAndFeel&) = delete;
+    DefaultLookAndFeel& operator=(const DefaultLookAndFeel&) = delete;
+
+private:
+    juce::LookAndFeel& held;
+};
+
 // The rounded box every control of the kit draws in: its bounds inset by half a pixel.
 juce::Rectangle<float> roundedBox(int width, int height);
 

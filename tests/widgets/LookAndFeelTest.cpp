@@ -347,4 +347,33 @@ TEST(LookAndFeelInWindow, HoverAndPressShowOnTabsAndPlainButtons)
     qzwtest::screenshot(window.snapshot(), "buttons-window", false);
     parent.setLookAndFeel(nullptr);
 }
+
+// Scopes that end in any order leave the default to the latest one still alive, and JUCE's own once
+// none is left (an editor closed under another, or before it).
+TEST(DefaultLookAndFeel, TheLatestLivingScopeIsTheDefault)
+{
+    auto& before = juce::LookAndFeel::getDefaultLookAndFeel();
+    LookAndFeel first, second;
+    struct Case { bool firstEndsFirst; };
+    for (const auto c : {Case{true}, Case{false}})
+    {
+        auto a = std::make_unique<DefaultLookAndFeel>(first);
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &first);
+        auto b = std::make_unique<DefaultLookAndFeel>(second);
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &second);
+        if (c.firstEndsFirst)
+        {
+            a.reset();
+            EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &second);
+        }
+        else
+        {
+            b.reset();
+            EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &first);
+        }
+        a.reset();
+        b.reset();
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &before);
+    }
+}
 } // namespace
