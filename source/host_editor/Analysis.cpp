@@ -6,6 +6,26 @@
 #include "host_editor/ProposalWriting.h"
 #include "host_editor/Utf8.h"
 
+namespace
+{
+// A lane's equaliser is in its path only while the lane plays live; a lane heard through its
+// capture (or not at all) gives it silence, and listening would wait for sound for ever.
+bool laneOffLive(QZDornaProcessor& p, int eq)
+{
+    if (eq < 0 || eq > 1)
+        return false;
+    auto* live = p.apvts.getRawParameterValue(eq == 0 ? "aLive" : "bLive");
+    return live != nullptr && live->load() < 0.5f;
+}
+
+juce::String notLiveText(int eq)
+{
+    const juce::String lane = eq == 0 ? "A" : "B";
+    return "EQ " + lane + " vale solo DAL VIVO: lo strumento " + lane
+         + qzd::utf8(" è CATTURATO e non c'è suono dal vivo da ascoltare");
+}
+} // namespace
+
 void QZDornaEditor::analyseClicked()
 {
     if (analysisRunning)
@@ -15,6 +35,12 @@ void QZDornaEditor::analyseClicked()
         eqGraph->message = {};
         analyseButton->lit = false;
         analyseButton->repaint();
+        eqGraph->repaint();
+        return;
+    }
+    if (const int shown = eqGraph->eqIndex; laneOffLive(processor, shown))
+    {
+        eqGraph->message = notLiveText(shown);
         eqGraph->repaint();
         return;
     }
@@ -39,6 +65,16 @@ void QZDornaEditor::analyseClicked()
 void QZDornaEditor::tickAnalysis()
 {
     const int eq = juce::jlimit(0, 2, analysis.analysisEq);
+    if (laneOffLive(processor, eq))
+    {
+        analysisRunning = false;
+        analysis.cancel();
+        analyseButton->lit = false;
+        analyseButton->repaint();
+        eqGraph->message = notLiveText(eq);
+        eqGraph->repaint();
+        return;
+    }
     const auto& ring = processor.analysisRing[(size_t) eq];
     const auto step = analysis.tick(ring.data, ring.write.load(std::memory_order_acquire));
     if (step.hasMessage)

@@ -35,6 +35,7 @@ TEST(HostEditorAnalysis, ListensToTheChosenEqualiserAndProposesIntoFreeBands)
     EditorFixture fx;
     fx.editor->stopTimer();
     fx.editor->eqButtons[1]->onClick(); // lane B's equaliser
+    fx.set("bLive", 1.0f);
     for (int b = 0; b < 8; ++b)
         fx.set(qzd::bandId(1, b, "On"), b == 1 || b == 4 ? 0.0f : 1.0f);
     startListening(fx, "Naturale");
@@ -75,6 +76,7 @@ TEST(HostEditorAnalysis, AClickWhileListeningCancels)
     qzedtest::clearHome();
     EditorFixture fx;
     fx.editor->stopTimer();
+    fx.set("aLive", 1.0f);
     startListening(fx, "Caldo");
     fx.editor->analyseButton->onClick();
     EXPECT_FALSE(fx.editor->analysisRunning);
@@ -90,6 +92,7 @@ TEST(HostEditorAnalysis, AllBandsOnOnlySaysSo)
     for (int b = 0; b < 8; ++b)
         fx.set(qzd::bandId(0, b, "On"), 1.0f);
     fx.set("aeqOn", 0.0f);
+    fx.set("aLive", 1.0f);
     startListening(fx, "Brillante");
     fillRing(fx.processor->analysisRing[0], 440.0, fx.processor->sampleRate);
     fx.tick(5 * 24);
@@ -97,11 +100,55 @@ TEST(HostEditorAnalysis, AllBandsOnOnlySaysSo)
     EXPECT_EQ(fx.value("aeqOn"), 0.0f);
 }
 
+// A lane's equaliser hears its lane only while the lane plays live: on a captured lane the analysis says so
+// at once and does not start, and one running stops with the same words when its lane is captured.
+TEST(HostEditorAnalysis, ALaneHeardThroughItsCaptureIsNotListenedTo)
+{
+    const struct { int eq; const char* live; const char* text; } lanes[] {
+        { 0, "aLive", "EQ A vale solo DAL VIVO: lo strumento A è CATTURATO e non c'è suono dal vivo da ascoltare" },
+        { 1, "bLive", "EQ B vale solo DAL VIVO: lo strumento B è CATTURATO e non c'è suono dal vivo da ascoltare" },
+    };
+    for (const auto& lane : lanes)
+    {
+        SCOPED_TRACE(lane.live);
+        qzedtest::clearHome();
+        EditorFixture fx;
+        fx.editor->stopTimer();
+        fx.editor->eqButtons[(size_t) lane.eq]->onClick();
+        fx.set(lane.live, 0.0f);
+        fx.editor->analyseButton->onClick();
+        EXPECT_EQ(qztest::openMenu(), nullptr) << "no character to choose";
+        EXPECT_FALSE(fx.editor->analysisRunning);
+        EXPECT_FALSE(fx.editor->analyseButton->lit);
+        EXPECT_EQ(fx.editor->eqGraph->message, qzd::utf8(lane.text));
+
+        fx.set(lane.live, 1.0f);
+        startListening(fx, "Naturale");
+        ASSERT_TRUE(fx.editor->analysisRunning);
+        fillRing(fx.processor->analysisRing[(size_t) lane.eq], 1000.0, fx.processor->sampleRate);
+        fx.tick(5);
+        EXPECT_EQ(fx.editor->eqGraph->message, "ASCOLTO... 4%");
+        fx.set(lane.live, 0.0f);
+        fx.tick();
+        EXPECT_FALSE(fx.editor->analysisRunning);
+        EXPECT_FALSE(fx.editor->analyseButton->lit);
+        EXPECT_EQ(fx.editor->eqGraph->message, qzd::utf8(lane.text));
+    }
+    // The master equaliser hears everything, captured lanes included: it always listens.
+    qzedtest::clearHome();
+    EditorFixture fx;
+    fx.editor->stopTimer();
+    fx.editor->eqButtons[2]->onClick();
+    startListening(fx, "Caldo");
+    EXPECT_TRUE(fx.editor->analysisRunning);
+}
+
 TEST(HostEditorAnalysis, TheClearingTimerOutlivesNothing)
 {
     qzedtest::clearHome();
     EditorFixture fx;
     fx.editor->stopTimer();
+    fx.set("aLive", 1.0f);
     startListening(fx, "Naturale");
     fillRing(fx.processor->analysisRing[0], 2000.0, fx.processor->sampleRate);
     fx.tick(5 * 24);
