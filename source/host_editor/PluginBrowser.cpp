@@ -218,11 +218,29 @@ juce::File PluginBrowser::defaultPluginFolder()
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
+// Audio Units exist only on macOS.
+juce::String PluginBrowser::chooserTitle()
+{
+#if JUCE_MAC
+    return "Scegli uno strumento (.component o .vst3)";
+#else
+    return "Scegli uno strumento (.vst3)";
+#endif
+}
+
+juce::String PluginBrowser::chooserPatterns()
+{
+#if JUCE_MAC
+    return "*.component;*.vst3";
+#else
+    return "*.vst3";
+#endif
+}
+
 void PluginBrowser::browseFile()
 {
     // A VST3 bundle is a folder on this system, so folders can be chosen as well as files.
-    chooser = std::make_unique<juce::FileChooser>("Scegli uno strumento (.component o .vst3)", defaultPluginFolder(),
-                                                  "*.vst3");
+    chooser = std::make_unique<juce::FileChooser>(chooserTitle(), defaultPluginFolder(), chooserPatterns());
     std::weak_ptr<bool> weak = alive;
     chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                              | juce::FileBrowserComponent::canSelectDirectories,

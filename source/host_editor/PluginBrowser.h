@@ -41,6 +41,9 @@ public:
 
     // Where the file chooser starts: the first existing VST3 folder of this system.
     static juce::File defaultPluginFolder();
+    // The chooser's title and patterns: the plug-in formats this system offers.
+    static juce::String chooserTitle();
+    static juce::String chooserPatterns();
 
     QZDornaProcessor& processor;
     const int slot;

@@ -98,6 +98,9 @@ TEST(HostPluginBrowser, APickedFileAddsItsInstrumentOrNothing)
                               : juce::File("/usr/local/lib/vst3").isDirectory() ? juce::File("/usr/local/lib/vst3")
                                                                                 : qzedtest::home();
     EXPECT_EQ(qzd::PluginBrowser::defaultPluginFolder(), systemFolder) << "no VST3 folder of the user's yet";
+    // The chooser names and lists only what this system can load: VST3, no Audio Units.
+    EXPECT_EQ(qzd::PluginBrowser::chooserTitle(), "Scegli uno strumento (.vst3)");
+    EXPECT_EQ(qzd::PluginBrowser::chooserPatterns(), "*.vst3");
     const auto notAPlugin = qzedtest::home().getChildFile("vuoto.vst3");
     notAPlugin.createDirectory();
     EXPECT_FALSE(browser.addAndLoadFile(notAPlugin));
