@@ -86,6 +86,25 @@ void runEngine(benchmark::State& state, qeq::Settings s, bool moveGains)
 static void BM_EqStaticAirwindowsBells(benchmark::State& state) { runEngine(state, eightBells(0, false), false); }
 BENCHMARK(BM_EqStaticAirwindowsBells);
 
+// The AIRWINDOWS bells without drive, whose kernel overlaps the three sections of the bank.
+static qeq::Settings undriven(qeq::Settings s)
+{
+    s.drive = 0.0f;
+    return s;
+}
+
+static void BM_EqStaticAirwindowsBellsUndriven(benchmark::State& state)
+{
+    runEngine(state, undriven(eightBells(0, false)), false);
+}
+BENCHMARK(BM_EqStaticAirwindowsBellsUndriven);
+
+static void BM_EqDynamicAirwindowsBellsUndriven(benchmark::State& state)
+{
+    runEngine(state, undriven(eightBells(0, true)), false);
+}
+BENCHMARK(BM_EqDynamicAirwindowsBellsUndriven);
+
 static void BM_EqStaticPrecisaBells(benchmark::State& state) { runEngine(state, eightBells(1, false), false); }
 BENCHMARK(BM_EqStaticPrecisaBells);
 

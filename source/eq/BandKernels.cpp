@@ -231,17 +231,16 @@ struct PrecisaBellAnyOrder
     void storeTo(Memory mem) const noexcept { detector.storeTo(mem, 0); }
 };
 
-// The AIRWINDOWS bell: its bank runs section by section over the sub-block beforehand, the same arithmetic as
-// frame by frame. Each section's level-dependent gain needs only that section's input, so the divisions stay off
-// the recursion's path. Positive samples pass a little louder than negative ones, more so the louder they are;
-// the gain is positive and the drive at most 0.25, so the driven gain needs no absolute value.
-template <bool Driven>
-struct AirwindowsBell
+// The AIRWINDOWS bell with drive: its bank runs section by section over the sub-block beforehand, the same
+// arithmetic as frame by frame. Each section's level-dependent gain needs only that section's input, so the
+// divisions stay off the recursion's path. Positive samples pass a little louder than negative ones, more so the
+// louder they are; the gain is positive and the drive at most 0.25, so the driven gain needs no absolute value.
+struct DrivenAirwindowsBell
 {
     Block band;
     int frame = 0;
 
-    AirwindowsBell(Engine::BandState& st, Memory mem, double drive, const Pair* x, int m) noexcept
+    DrivenAirwindowsBell(Engine::BandState& st, Memory mem, double drive, const Pair* x, int m) noexcept
     {
         std::copy(x, x + m, band);
         for (int k = 0; k < 3; ++k)
@@ -249,10 +248,7 @@ struct AirwindowsBell
             const Pair g = pairOf(st.bankGain[k]), d = pairOf(drive), one = pairOf(1.0);
             const Pair a1 = pairOf(st.bankA1[k]), a2 = pairOf(st.bankA2[k]);
             const auto drivenInput = [&](Pair s) noexcept {
-                Pair e = g;
-                if constexpr (Driven)
-                    e = lesserOf(g * (one + d * s / (absOf(s) + one)), one);
-                return e * s;
+                return lesserOf(g * (one + d * s / (absOf(s) + one)), one) * s;
             };
             // The section's recursion, y[i] = (es[i] + z1[i-2]) - a1 y[i-1], is two operations long from one
             // output to the next; its memory z1 runs beside it, off that path. z0 is rebuilt at the end.
@@ -280,6 +276,61 @@ struct AirwindowsBell
     }
 
     void storeTo(Memory) const noexcept {}
+};
+
+// One band-pass section of an undriven AIRWINDOWS bank, held in registers for one sub-block: the same recursion
+// as the driven bank's, y[i] = (es[i] + z1[i-2]) - a1 y[i-1], z0 rebuilt at the end.
+struct BankSection
+{
+    Pair g, a1, minusA2, y, older, newer;
+
+    BankSection(const Engine::BandState& st, Memory mem, int k) noexcept
+        : g(pairOf(st.bankGain[k])), a1(pairOf(st.bankA1[k])), minusA2(pairOf(-st.bankA2[k])), y(pairOf(0.0)),
+          older(mem.load(bankMemory + 2 * k)), newer(mem.load(bankMemory + 2 * k + 1))
+    {
+    }
+
+    Pair run(Pair s) noexcept
+    {
+        const Pair es = g * s;
+        y = (es + older) - a1 * y; // y starts at zero, so the first frame gives es + z0
+        older = newer;
+        newer = minusA2 * y - es;
+        return y;
+    }
+
+    void storeTo(Memory mem, int k) const noexcept
+    {
+        mem.store(bankMemory + 2 * k, older - a1 * y);
+        mem.store(bankMemory + 2 * k + 1, newer);
+    }
+};
+
+// The AIRWINDOWS bell without drive: its three sections one after the other within each frame, like the PRECISA
+// bell's, so the processor overlaps their recursions across neighbouring frames. With drive the next section's
+// gain waits for a division of this one's output, and that wait on the path between sections costs more than
+// the overlap saves, so the driven bell keeps its section-by-section bank.
+struct UndrivenAirwindowsBell
+{
+    BankSection first, second, third;
+
+    UndrivenAirwindowsBell(Engine::BandState& st, Memory mem) noexcept
+        : first(st, mem, 0), second(st, mem, 1), third(st, mem, 2)
+    {
+    }
+
+    void run(Pair in, Pair gainMinus1, Pair& band, Pair& wet) noexcept
+    {
+        band = third.run(second.run(first.run(in)));
+        wet = in + gainMinus1 * band;
+    }
+
+    void storeTo(Memory mem) const noexcept
+    {
+        first.storeTo(mem, 0);
+        second.storeTo(mem, 1);
+        third.storeTo(mem, 2);
+    }
 };
 
 // The detector's one-pole follower: the attack coefficient while the level is above the envelope, the release one
@@ -391,10 +442,9 @@ void runBandKernel(Engine::BandState& st, bool dynamic, Pair* frames, int m, int
             break;
         case Kind::airwindowsBell:
             if (drive != 0.0)
-                runTone(st, AirwindowsBell<true>(st, mem, drive, frames, m), dynamic, frames, m, channels, kMix, kGain);
+                runTone(st, DrivenAirwindowsBell(st, mem, drive, frames, m), dynamic, frames, m, channels, kMix, kGain);
             else
-                runTone(st, AirwindowsBell<false>(st, mem, drive, frames, m), dynamic, frames, m, channels, kMix,
-                        kGain);
+                runTone(st, UndrivenAirwindowsBell(st, mem), dynamic, frames, m, channels, kMix, kGain);
             break;
     }
 }

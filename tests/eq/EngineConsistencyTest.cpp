@@ -26,6 +26,7 @@ struct Case
     const char* name;
     double sampleRate;
     qeq::Band band;
+    float drive = qeq::Settings {}.drive; // the AIRWINDOWS bell without drive runs a kernel of its own
 };
 
 qeq::Band cutWithDynamicsSet(int type, float freq, int slope)
@@ -43,6 +44,8 @@ std::vector<Case> cases()
         { "airwindows bell boost", 48000, eqtest::band(bell, 0, 1000, 9, 1) },
         { "airwindows bell narrow cut", 48000, eqtest::band(bell, 0, 120, -12, 4) },
         { "airwindows bell wide high", 44100, eqtest::band(bell, 0, 9000, 6, 0.5f) },
+        { "airwindows bell boost without drive", 48000, eqtest::band(bell, 0, 1000, 9, 1), 0.0f },
+        { "airwindows bell narrow cut without drive", 44100, eqtest::band(bell, 0, 120, -12, 4), 0.0f },
         { "precisa bell boost", 48000, eqtest::band(bell, 1, 1000, 9, 1) },
         { "precisa bell narrow cut", 48000, eqtest::band(bell, 1, 120, -12, 4) },
         { "precisa bell wide high", 44100, eqtest::band(bell, 1, 9000, 6, 0.5f) },
@@ -64,7 +67,8 @@ void measureImpulse(const Case& c, std::vector<float>& left, std::vector<float>&
 {
     qeq::Engine engine;
     engine.prepare(c.sampleRate);
-    const auto s = eqtest::withBand(c.band, 3);
+    auto s = eqtest::withBand(c.band, 3);
+    s.drive = c.drive;
 
     std::vector<float> settleL((size_t) c.sampleRate, 0.0f), settleR = settleL;
     eqtest::processInBlocks(engine, settleL, &settleR, s);
