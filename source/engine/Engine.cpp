@@ -72,6 +72,7 @@ void Engine::prepare(double newSampleRate)
     echoes.reserve(kMaxEchoes);
     pendingOffs.reserve(kMaxPendingOffs);
     arpCount = 0;
+    aimSlotLevels(); // nothing sounds: the levels are taken at once
     publishVoiceViews();
 }
 
@@ -367,10 +368,42 @@ void Engine::startBlock() noexcept
         }
     }
 
+    aimSlotLevels();
     frame.prepareBlock(params, sampleRate);
     frame.library = library != nullptr ? library : &kNoLibrary;
     frame.grainDivFrames = clock.grainFrames;
     modPitch = std::numeric_limits<float>::quiet_NaN(); // forces the first ratio
+}
+
+void Engine::aimSlotLevels() noexcept
+{
+    const bool nothingSounds = countActive() == 0;
+    const int frames = std::max(1, (int) (0.02 * sampleRate));
+    for (int s = 0; s < 2; ++s)
+    {
+        auto& g = slotGlides[s];
+        const float wanted = slotLevelTarget[s];
+        const float target = std::isfinite(wanted) ? std::max(0.0f, wanted) : 0.0f;
+        if (nothingSounds)
+            g = { target, target, 0.0f, 0 };
+        else if (target != g.target)
+            g = { g.now, target, (target - g.now) / (float) frames, frames };
+    }
+}
+
+// Each frame's slot levels, written for the whole chunk before any voice renders it.
+void Engine::stepSlotLevels(int n) noexcept
+{
+    for (int s = 0; s < 2; ++s)
+    {
+        auto& g = slotGlides[s];
+        for (int f = 0; f < n; ++f)
+        {
+            if (g.left > 0)
+                g.now = --g.left == 0 ? g.target : g.now + g.step;
+            mods[f].slotLevel[s] = g.now;
+        }
+    }
 }
 
 void Engine::startDueEchoes() noexcept
@@ -429,6 +462,7 @@ void Engine::renderChunk(float* left, float* right, int n) noexcept
     std::fill(mixL, mixL + n, 0.0f);
     std::fill(mixR, mixR + n, 0.0f);
     voicesFrame = 0;
+    stepSlotLevels(n);
     runClock(n);
     syncVoices();
     for (int i = 0; i < n; ++i)

@@ -114,6 +114,9 @@ public:
 
     Params params;
     Sources sources;
+    // Slot A's and slot B's level (0 silences the slot), set before a block; sounding voices
+    // glide to a new level over 20 ms, and take it at once while nothing sounds.
+    float slotLevelTarget[2] = { 1.0f, 1.0f };
     LogEntry eventLog[kLogSize];
     std::atomic<uint32_t> eventCount { 0 }; // unsigned: the ring index never goes negative
     VoiceView voiceViews[kMaxVoices];
@@ -214,8 +217,18 @@ private:
     float modPitch = 0.0f;
     double modRatio = 1.0;
 
+    // A linear glide of one slot level, stepped once per frame.
+    struct LevelGlide
+    {
+        float now = 1.0f, target = 1.0f, step = 0.0f;
+        int left = 0;
+    };
+    LevelGlide slotGlides[2];
+
     void startBlock() noexcept;
     void renderChunk(float* left, float* right, int n) noexcept;
+    void aimSlotLevels() noexcept;
+    void stepSlotLevels(int n) noexcept;
     void syncVoices() noexcept;
     void renderVoices(int from, int to) noexcept;
     void startDueEchoes() noexcept;

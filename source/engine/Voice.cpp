@@ -318,6 +318,10 @@ void Voice::start(const VoiceStart& request, const Library& lib, const Sources& 
     chooseSampleB(lib, sources, p, midiVel, tuneB);
 
     levelB = std::pow(10.0f, p.bLevel / 20.0f);
+    // Reader A obeys the level of the map in slot A's place, whatever it reads; reader B only
+    // when it reads slot B's own map.
+    levelOfA = std::clamp(sources.levelOfMapA, 0, kNoSlotLevel);
+    levelOfB = p.srcB == srcOwnMap ? std::clamp(sources.levelOfMapB, 0, kNoSlotLevel) : kNoSlotLevel;
     library = &lib;
     keyB = p.slotB.Key;
     variB = p.slotB.Vari;

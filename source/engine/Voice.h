@@ -20,6 +20,9 @@ namespace sg
 constexpr int kOverrideSlots = 1024;
 using OverrideSet = std::atomic<float>[2][kOverrideSlots];
 
+// Slot levels: 0 slot A's, 1 slot B's; kNoSlotLevel names the constant 1.
+constexpr int32_t kNoSlotLevel = 2;
+
 struct VoiceStart
 {
     int32_t note = 60;
@@ -49,6 +52,9 @@ struct Sources
     const OverrideSet* ovLibrary = nullptr;
     const OverrideSet* ovA = nullptr;
     const OverrideSet* ovB = nullptr;
+    // The slot level each map obeys (see FrameMod::slotLevel): a host that feeds the maps from
+    // its lanes sets them, and a map of slot B may stand in slot A's place.
+    int32_t levelOfMapA = kNoSlotLevel, levelOfMapB = kNoSlotLevel;
 };
 
 // What changes from one frame of the block to the next, the same for every voice: the LFOs,
@@ -62,6 +68,9 @@ struct FrameMod
     float morphOffset = 0.0f;
     float grainOffset = 0.0f;
     float panLeft = 1.0f, panRight = 1.0f; // the frame's pan factors times sqrt 2
+    // Slot A's and slot B's level as they glide to the host's setting, and a constant 1 at
+    // kNoSlotLevel for what no slot level governs. Sounding voices follow them frame by frame.
+    float slotLevel[3] = { 1.0f, 1.0f, 1.0f };
 };
 
 // What stays fixed for the whole block: the settings and what is precomputed from them.
@@ -162,6 +171,7 @@ struct Voice
     float gain = 1.0f;
     float curve = 0.0f;
     bool muteB = false;
+    int32_t levelOfA = kNoSlotLevel, levelOfB = kNoSlotLevel; // the slot level each reader obeys
     bool toneOn = false;
     float toneCoef = 0.0f;
     float toneState[4] = { 0.0f, 0.0f, 0.0f, 0.0f };

@@ -403,7 +403,9 @@ inline void Voice::finishFrame(const FrameContext& ctx, const FrameMod& mod, con
         bR = synthFilter(bR, 1, p);
     }
 
-    float l = in.aL + bL, r = in.aR + bR;
+    // Each reader at its slot's present level: a held note follows its lane's mute and gain.
+    const float gA = mod.slotLevel[levelOfA], gB = mod.slotLevel[levelOfB];
+    float l = in.aL * gA + bL * gB, r = in.aR * gA + bR * gB;
 
     if (shape.tone)
     {

@@ -102,33 +102,33 @@ void QZSorvelProcessor::placeSources()
     p.slotA.selected = selectedSample[0].load();
     p.slotB.selected = selectedSample[1].load();
 
-    const bool usableA = sources.mapA != nullptr && sourceActive[0].load();
-    const bool usableB = sources.mapB != nullptr && sourceActive[1].load();
+    const bool activeA = sourceActive[0].load(), activeB = sourceActive[1].load();
+    const bool usableA = sources.mapA != nullptr && activeA;
+    const bool usableB = sources.mapB != nullptr && activeB;
     p.srcA = 1;
     p.genFx = 0.0f;
     p.srcB = -1;
     sources.ovA = &sampleOverrides[1];
-    float gain = laneGain[0].load();
+    sources.levelOfMapA = 0;
+    sources.levelOfMapB = 1;
 
     if (usableA && usableB)
-    {
         p.srcB = sg::srcOwnMap;
-        const float db = 20.0f * std::log10(std::max(laneGain[1].load(), 0.0001f));
-        p.bLevel += std::max(db, -100.0f);
-    }
     else if (!usableA && usableB)
     {
         // Slot B plays in slot A's place, with its own settings and lane gain.
         p.slotA = p.slotB;
         sources.mapA = sources.mapB;
         sources.ovA = &sampleOverrides[2];
-        gain = laneGain[1].load();
+        sources.levelOfMapA = 1;
     }
     else if (!usableA)
     {
         p.slotA.On = false;
     }
-    p.pianoLvl *= gain;
+    // The lane gains and audibility act on the notes already sounding too, not only on new ones.
+    engine.slotLevelTarget[0] = activeA ? laneGain[0].load() : 0.0f;
+    engine.slotLevelTarget[1] = activeB ? laneGain[1].load() : 0.0f;
     blockMaps[0] = usableA || usableB ? sources.mapA : nullptr;
     blockMaps[1] = usableA && usableB ? sources.mapB : nullptr;
 }
