@@ -22,10 +22,11 @@ qz_add_fixture_synth(QZFixtureSynth "QZ Fixture Synth" Qfs1 0)
 qz_add_fixture_synth(QZFixtureMono "QZ Fixture Mono" Qfs2 1)
 qz_add_fixture_synth(QZFixtureCrash "QZ Fixture Crash" Qfs3 2)
 qz_add_fixture_synth(QZFixtureHang "QZ Fixture Hang" Qfs4 3)
+qz_add_fixture_synth(QZFixtureHuge "QZ Fixture Huge" Qfs5 4)
 
 # Where the tests find the bundles (a .vst3 bundle is a folder on Linux).
 add_library(qz_fixture_paths INTERFACE)
-foreach(fx IN ITEMS Synth Mono Crash Hang)
+foreach(fx IN ITEMS Synth Mono Crash Hang Huge)
     string(TOUPPER ${fx} upper)
     target_compile_definitions(qz_fixture_paths INTERFACE
         QZ_FIXTURE_${upper}_SO="$<TARGET_FILE:QZFixture${fx}_VST3>")

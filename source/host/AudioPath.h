@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cmath>
 
 class QZDornaProcessor;
 
@@ -29,8 +30,10 @@ struct AudioPathState
     juce::MidiBuffer chunkMidi;
     // Each equaliser's last record without a non-finite value.
     qeq::Settings lastFiniteEq[3];
-    // Blocks in which a lane's instrument produced a non-finite sample (scrubbed to 0).
-    std::atomic<int> nonFiniteBlocks[2] { { 0 }, { 0 } };
+    // Blocks in which a lane's instrument gave invalid output (a sample not finite or beyond
+    // +36 dBFS), each silenced whole; and the ramp that brings the lane back in afterwards.
+    std::atomic<int> invalidBlocks[2] { { 0 }, { 0 } };
+    float saneRamp[2] { 1.0f, 1.0f };
 };
 
 namespace audio
@@ -45,8 +48,14 @@ struct LaneFlags
 
 LaneFlags readLaneFlags(const QZDornaProcessor& p) noexcept;
 
-// dB to a linear gain; -59.9 dB and below is silence.
+// dB to a linear gain; -59.9 dB and below, and a value that is not a number, is silence.
 float gainOf(float db) noexcept;
+
+// The value, or the fallback when the value is not a finite number.
+inline float finiteOr(float value, float fallback) noexcept
+{
+    return std::isfinite(value) ? value : fallback;
+}
 
 // Routing of the block's MIDI to the lanes and the Sorvel instrument's feed; `midi` ends empty.
 void routeMidi(QZDornaProcessor& p, juce::MidiBuffer& midi, int n, const LaneFlags& f) noexcept;
@@ -58,8 +67,8 @@ void releaseLane(QZDornaProcessor& p, int lane) noexcept;
 // The caller holds the slot's lock when `locked`.
 bool runLane(QZDornaProcessor& p, int lane, bool locked, int n, const LaneFlags& f) noexcept;
 
-// Latency alignment of a rendered lane.
-void delayLane(QZDornaProcessor& p, int lane, int n) noexcept;
+// Latency alignment of a lane; a lane not rendered in a block leaves a gap in its line.
+void delayLane(QZDornaProcessor& p, int lane, int n, bool rendered) noexcept;
 
 // Level, pan, phase, equaliser, rings and meter of a lane.
 void levelLane(QZDornaProcessor& p, int lane, int n, bool rendered, const LaneFlags& f) noexcept;

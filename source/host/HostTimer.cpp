@@ -1,5 +1,5 @@
 // The host's 33 ms housekeeping on the message thread: touched parameters of the hosted
-// instruments, automatic captures, withdrawn captures, macro notifications, latency.
+// instruments, automatic captures, withdrawn captures, invalid output, macro notifications, latency.
 #include "host/QZDornaProcessor.h"
 
 void QZDornaProcessor::timerCallback()
@@ -9,6 +9,7 @@ void QZDornaProcessor::timerCallback()
         publishSlotTouch(lane);
         captureChangedSound(lane);
         withdrawEmptiedCapture(lane);
+        watchInvalidOutput(lane);
     }
     notifyDirtyTargets();
     alignLatency();
@@ -64,4 +65,35 @@ void QZDornaProcessor::withdrawEmptiedCapture(int lane)
     capturedSwap[lane] = -1;
     captureStatus[lane] = {};
     ++statusCounter;
+}
+
+// The status line says so while a lane's instrument gives invalid output, and for two seconds after.
+void QZDornaProcessor::watchInvalidOutput(int lane)
+{
+    auto& w = invalidWatch[(size_t) lane];
+    const int count = pathState.invalidBlocks[lane].load(std::memory_order_relaxed);
+    const auto now = juce::Time::getMillisecondCounter();
+    if (count != w.seen)
+    {
+        w.seen = count;
+        w.lastMs = now;
+        if (!w.shown)
+        {
+            w.shown = true;
+            ++statusCounter;
+        }
+    }
+    else if (w.shown && now - w.lastMs > 2000)
+    {
+        w.shown = false;
+        ++statusCounter;
+    }
+}
+
+juce::String QZDornaProcessor::invalidOutputText(int lane) const
+{
+    const auto& w = invalidWatch[(size_t) (lane > 0 ? 1 : 0)];
+    if (!w.shown)
+        return {};
+    return "uscita non valida silenziata (" + juce::String(w.seen) + (w.seen == 1 ? " blocco)" : " blocchi)");
 }

@@ -44,11 +44,6 @@ void writeSilence(QZDornaProcessor::Ring& ring, int n) noexcept
     ring.write.store(w, std::memory_order_release);
 }
 
-float keepFinite(float value, float last) noexcept
-{
-    return std::isfinite(value) ? value : last;
-}
-
 int keepInRange(int value, int lo, int hi, int last) noexcept
 {
     return value >= lo && value <= hi ? value : last;
@@ -64,9 +59,9 @@ const qeq::Settings& finiteEqSettings(QZDornaProcessor& p, int eq) noexcept
 {
     auto& last = p.pathState.lastFiniteEq[eq];
     const qeq::Settings s = p.eqSettings(eq);
-    last.out = keepFinite(s.out, last.out);
-    last.gainScale = keepFinite(s.gainScale, last.gainScale);
-    last.drive = keepFinite(s.drive, last.drive);
+    last.out = finiteOr(s.out, last.out);
+    last.gainScale = finiteOr(s.gainScale, last.gainScale);
+    last.drive = finiteOr(s.drive, last.drive);
     for (int b = 0; b < qeq::Engine::numBands; ++b)
     {
         const auto& in = s.bands[b];
@@ -79,14 +74,14 @@ const qeq::Settings& finiteEqSettings(QZDornaProcessor& p, int eq) noexcept
         k.slope = keepInRange(in.slope, 0, 2, k.slope);
         k.shape = keepInRange(in.shape, 0, 1, k.shape);
         k.colour = in.colour;
-        k.freq = keepFinite(in.freq, k.freq);
-        k.gain = keepFinite(in.gain, k.gain);
-        k.q = keepFinite(in.q, k.q);
-        k.thr = keepFinite(in.thr, k.thr);
-        k.range = keepFinite(in.range, k.range);
-        k.att = keepFinite(in.att, k.att);
-        k.rel = keepFinite(in.rel, k.rel);
-        k.amount = keepFinite(in.amount, k.amount);
+        k.freq = finiteOr(in.freq, k.freq);
+        k.gain = finiteOr(in.gain, k.gain);
+        k.q = finiteOr(in.q, k.q);
+        k.thr = finiteOr(in.thr, k.thr);
+        k.range = finiteOr(in.range, k.range);
+        k.att = finiteOr(in.att, k.att);
+        k.rel = finiteOr(in.rel, k.rel);
+        k.amount = finiteOr(in.amount, k.amount);
     }
     return last;
 }

@@ -3,6 +3,7 @@
 #include "host/AudioPath.h"
 #include "host/MidiDelay.h"
 #include "host/QZDornaProcessor.h"
+#include "hosting/InstrumentOutput.h"
 
 #include <cmath>
 
@@ -65,17 +66,32 @@ juce::MidiBuffer& midiForInstrument(QZDornaProcessor& p, int lane) noexcept
     return st.renderMidi;
 }
 
-// Non-finite samples from an instrument become silence before anything downstream hears them.
-bool scrub(float* x, int n) noexcept
+// A block with an invalid sample is silenced whole, and the lane comes back in over a short
+// ramp once its instrument's output is sane again.
+void guardOutput(QZDornaProcessor& p, int lane, int n) noexcept
 {
-    bool found = false;
+    auto& st = p.pathState;
+    auto& dest = p.buffers[(size_t) lane];
+    float* l = dest.getWritePointer(0);
+    float* r = dest.getWritePointer(1);
+    if (!(allSane(l, n) && allSane(r, n)))
+    {
+        dest.clear(0, n);
+        st.invalidBlocks[lane].fetch_add(1, std::memory_order_relaxed);
+        st.saneRamp[lane] = 0.0f;
+        return;
+    }
+    float g = st.saneRamp[lane];
+    if (g >= 1.0f)
+        return;
+    const float step = 1.0f / (float) std::max(1.0, 0.01 * p.sampleRate);
     for (int j = 0; j < n; ++j)
-        if (!std::isfinite(x[j]))
-        {
-            x[j] = 0.0f;
-            found = true;
-        }
-    return found;
+    {
+        g = std::min(1.0f, g + step);
+        l[j] *= g;
+        r[j] *= g;
+    }
+    st.saneRamp[lane] = g;
 }
 
 enum class Rendered
@@ -107,10 +123,20 @@ Rendered renderInstrument(QZDornaProcessor& p, int lane, int n, juce::MidiBuffer
     auto& dest = p.buffers[(size_t) lane];
     dest.copyFrom(0, 0, view, 0, 0, n);
     dest.copyFrom(1, 0, view, outs == 1 ? 0 : 1, 0, n);
-    const bool bad = scrub(dest.getWritePointer(0), n) | scrub(dest.getWritePointer(1), n);
-    if (bad)
-        p.pathState.nonFiniteBlocks[lane].fetch_add(1, std::memory_order_relaxed);
+    guardOutput(p, lane, n);
     return Rendered::yes;
+}
+
+// The length of the crossfade between an old and a new delay, a few milliseconds.
+int delayFadeFrames(const QZDornaProcessor& p) noexcept
+{
+    return std::max(1, (int) (0.005 * p.sampleRate));
+}
+
+int ringBehind(int w, int distance, int length) noexcept
+{
+    const int r = w - distance;
+    return r < 0 ? r + length : r;
 }
 
 // After leaving live: the instrument runs unheard until it falls silent or time runs out.
@@ -175,33 +201,58 @@ bool runLane(QZDornaProcessor& p, int lane, bool locked, int n, const LaneFlags&
     return rendered;
 }
 
-void delayLane(QZDornaProcessor& p, int lane, int n) noexcept
+void delayLane(QZDornaProcessor& p, int lane, int n, bool rendered) noexcept
 {
     auto& line = p.laneDelay[(size_t) lane];
-    const int d = p.laneDelaySamples[lane].load();
     const int R = line.ring.getNumSamples();
-    if (d <= 0 || R <= n + 1 || line.ring.getNumChannels() < 2)
+    if (!rendered || R <= n + 1 || line.ring.getNumChannels() < 2)
+    {
+        line.gap = true;
         return;
-    const int delay = std::min(d, R - n - 1);
+    }
+    const int wanted = juce::jlimit(0, R - n - 1, p.laneDelaySamples[lane].load());
+    if (line.gap)
+    {
+        // What the ring holds is from before the gap: a lane back in play starts from silence.
+        line.ring.clear();
+        line.delay = line.from = wanted;
+        line.fadeLeft = 0;
+        line.gap = false;
+    }
+    else if (wanted != line.delay && line.fadeLeft == 0)
+    {
+        line.from = line.delay;
+        line.delay = wanted;
+        line.fadeLeft = delayFadeFrames(p);
+    }
+    const int fadeLen = delayFadeFrames(p);
     auto& x = p.buffers[(size_t) lane];
+    int fadeLeft = line.fadeLeft;
     for (int c = 0; c < 2; ++c)
     {
         auto* ring = line.ring.getWritePointer(c);
         auto* s = x.getWritePointer(c);
         int w = line.write;
-        int r = w - delay;
-        if (r < 0)
-            r += R;
+        fadeLeft = line.fadeLeft;
         for (int j = 0; j < n; ++j)
         {
             ring[w] = s[j];
-            s[j] = ring[r];
+            const float now = ring[ringBehind(w, line.delay, R)];
+            if (fadeLeft > 0)
+            {
+                // A moved read point crossfades from the old one instead of jumping.
+                const float old = ring[ringBehind(w, line.from, R)];
+                const float t = (float) fadeLeft / (float) fadeLen;
+                s[j] = now + (old - now) * t;
+                --fadeLeft;
+            }
+            else
+                s[j] = now;
             if (++w == R)
                 w = 0;
-            if (++r == R)
-                r = 0;
         }
     }
+    line.fadeLeft = fadeLeft;
     line.write = (line.write + n) % R;
 }
 } // namespace qzd::audio

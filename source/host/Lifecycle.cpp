@@ -9,11 +9,6 @@
 
 namespace
 {
-float levelToGain(float db)
-{
-    return db <= -59.9f ? 0.0f : std::pow(10.0f, db / 20.0f);
-}
-
 // A choice of the instrument set to index, flagged so the change is not mirrored back.
 void setChoiceQuietly(juce::AudioParameterChoice& choice, int index)
 {
@@ -105,13 +100,14 @@ void QZDornaProcessor::prepareToPlay(double sr, int bs)
         crossfade[lane].setCurrentAndTargetValue(1.0f);
     }
     masterGain.reset(levelSteps);
-    masterGain.setCurrentAndTargetValue(masterGainParam != nullptr ? levelToGain(masterGainParam->get()) : 1.0f);
+    masterGain.setCurrentAndTargetValue(masterGainParam != nullptr ? qzd::audio::gainOf(masterGainParam->get()) : 1.0f);
 
     for (auto& line : laneDelay)
     {
         line.ring.setSize(2, (int) sampleRate + blockSize + 1);
         line.ring.clear();
         line.write = 0;
+        line.gap = true;
     }
     liveGrains.prepare(sampleRate);
     midiDelay.prepare();
@@ -131,9 +127,10 @@ void QZDornaProcessor::alignLatency()
     int latency[numLanes] {};
     for (int lane = 0; lane < numLanes; ++lane)
     {
+        // Only a lane that plays live counts: one that is off must not delay the other.
         const auto& slot = slots[(size_t) lane];
-        auto* live = laneParams[(size_t) lane].live;
-        if (live != nullptr && live->get() && slot.instance != nullptr)
+        const auto& lp = laneParams[(size_t) lane];
+        if (lp.live != nullptr && lp.live->get() && lp.on != nullptr && lp.on->get() && slot.instance != nullptr)
             latency[lane] = slot.instance->getLatencySamples();
     }
     const int L = juce::jmax(0, juce::jmin(juce::jmax(latency[0], latency[1]), (int) sampleRate - 1));

@@ -18,11 +18,6 @@ namespace audio
 {
 namespace
 {
-float finiteOr(float value, float fallback) noexcept
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
 // One block of at most the prepared size, written to `out` from `offset`.
 void processSpan(QZDornaProcessor& p, juce::AudioBuffer<float>& out, int offset, int n, juce::MidiBuffer& midi) noexcept
 {
@@ -42,8 +37,7 @@ void processSpan(QZDornaProcessor& p, juce::AudioBuffer<float>& out, int offset,
         p.slots[0].lock.exit();
 
     for (int lane = 0; lane < 2; ++lane)
-        if (rendered[lane])
-            delayLane(p, lane, n);
+        delayLane(p, lane, n, rendered[lane]);
     for (int lane = 0; lane < 2; ++lane)
         levelLane(p, lane, n, rendered[lane], f);
     mixLive(p, n, rendered);

@@ -80,11 +80,16 @@ public:
         std::atomic<int> write { 0 };
     };
 
-    // A lane's latency-alignment delay line.
+    // A lane's latency-alignment delay line: the read distance in use, and while it moves to a
+    // new one, the old distance it fades out from.
     struct DelayLine
     {
         juce::AudioBuffer<float> ring;
         int write = 0;
+        int delay = 0;
+        int from = 0;
+        int fadeLeft = 0;
+        bool gap = true; // the lane was not rendered since the ring last held its sound
     };
 
     // Cached lane parameters, found once by identifier at construction.
@@ -178,6 +183,11 @@ public:
 
     // juce::Timer: the host's 33 ms housekeeping.
     void timerCallback() override;
+
+    // What the lane's status line adds while the lane's instrument gave invalid output (a sample
+    // not finite or beyond +36 dBFS, silenced) within the last two seconds; empty otherwise.
+    // Message thread.
+    juce::String invalidOutputText(int lane) const;
 
     // Points the instrument's two sources at the host's lanes (message thread).
     void sorvelUsesSlots();
@@ -291,6 +301,16 @@ public:
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
 private:
+    // The invalid output a lane's instrument gave lately (the timer's watch over the count).
+    struct InvalidWatch
+    {
+        int seen = 0;
+        juce::uint32 lastMs = 0;
+        bool shown = false;
+    };
+    std::array<InvalidWatch, numLanes> invalidWatch {};
+    void watchInvalidOutput(int lane);
+
     // Why a lane cannot be captured now; empty when it can (message thread).
     juce::String captureRefusal(int lane) const;
     juce::String userFilesKeptText(int lane) const;

@@ -332,6 +332,8 @@ void QZDornaEditor::refreshLane(int lane, bool& cardsChanged)
         status = "DAL VIVO" + (latency > 0 ? qzd::utf8("  ·  latenza ") + juce::String(latency) + " campioni (allineata)" : juce::String());
     else
         status = processor.captureStatus[lane].isNotEmpty() ? processor.captureStatus[lane] : juce::String("non ancora catturato");
+    if (const auto invalid = processor.invalidOutputText(lane); invalid.isNotEmpty() && has && !slot.loading)
+        status << qzd::utf8("  ·  ") << invalid;
     const bool warn = !running && changed;
     if (warn)
         status << qzd::utf8("  ·  il suono è cambiato: ricattura");

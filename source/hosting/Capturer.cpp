@@ -1,5 +1,6 @@
 #include "hosting/Capturer.h"
 
+#include "hosting/InstrumentOutput.h"
 #include "hosting/InstrumentSlot.h"
 
 #include <algorithm>
@@ -15,6 +16,10 @@ constexpr float quietRecordingPeak = 0.00003f;
 juce::String noInstrumentText() { return "Nessuno strumento da catturare"; }
 juce::String changedText() { return "Strumento cambiato durante la cattura"; }
 juce::String cancelledText() { return "Cattura annullata"; }
+juce::String invalidOutputText()
+{
+    return "Lo strumento ha dato un'uscita non valida (valori non numerici o oltre +36 dBFS): nessun suono catturato";
+}
 juce::String nothingHeardText()
 {
     return "Lo strumento non ha suonato: controlla che sia acceso e che risponda al canale MIDI 1";
@@ -27,7 +32,7 @@ CaptureResult failure(const juce::String& message)
     return r;
 }
 
-// Largest magnitude of a block. NaN samples are left out: the recording stores them as silence.
+// Largest magnitude of a block; NaN samples are left out.
 float peakOf(const juce::AudioBuffer<float>& buffer, int frames)
 {
     float peak = 0.0f;
@@ -39,11 +44,6 @@ float peakOf(const juce::AudioBuffer<float>& buffer, int frames)
                 peak = std::abs(p[i]);
     }
     return peak;
-}
-
-float finiteOrSilence(float x)
-{
-    return std::isfinite(x) ? x : 0.0f;
 }
 
 float loudestOf(const std::vector<Capturer::Take>& takes)
@@ -242,14 +242,15 @@ CaptureResult Capturer::capture()
 
                 const float* l = s.scratch.getReadPointer(0);
                 const float* r = s.scratch.getReadPointer(s.rightChannel);
+                // A take with invalid output would turn it into a sound the lane plays forever.
+                if (!(allSane(l, len) && allSane(r, len)))
+                    return failure(invalidOutputText());
                 float blockPeak = 0.0f;
                 for (int i = 0; i < len; ++i)
                 {
-                    const float a = finiteOrSilence(l[i]);
-                    const float b = finiteOrSilence(r[i]);
-                    take.left[(size_t) (pos + i)] = a;
-                    take.right[(size_t) (pos + i)] = b;
-                    blockPeak = std::max({ blockPeak, std::abs(a), std::abs(b) });
+                    take.left[(size_t) (pos + i)] = l[i];
+                    take.right[(size_t) (pos + i)] = r[i];
+                    blockPeak = std::max({ blockPeak, std::abs(l[i]), std::abs(r[i]) });
                 }
 
                 const int end = pos + len;

@@ -150,6 +150,16 @@ TEST(HostCapture, FailuresSayWhyAndKeepAnEarlierCapture)
     EXPECT_EQ(host.sorvel->slotMaps[0], earlier);
     EXPECT_FALSE(host.slots[0].busy.load());
 
+    // an instrument whose output is garbage: a clear status, no sound recorded
+    ASSERT_TRUE(hostctl::setHosted(*host.slots[0].instance, "Silent", 0.0f));
+    ASSERT_TRUE(hostctl::setHosted(*host.slots[0].instance, "Huge", 1.0f));
+    host.capture(0);
+    ASSERT_TRUE(hostctl::waitForCapture(host, 0));
+    EXPECT_EQ(host.captureStatus[0], "Lo strumento ha dato un'uscita non valida (valori non numerici o oltre "
+                                     "+36 dBFS): nessun suono catturato");
+    EXPECT_EQ(host.sorvel->slotMaps[0], earlier);
+    ASSERT_TRUE(hostctl::setHosted(*host.slots[0].instance, "Huge", 0.0f));
+
     // the size guard at 96 kHz: the whole keyboard, three dynamics, the longest notes
     ASSERT_TRUE(hostctl::setHosted(*host.slots[0].instance, "Silent", 0.0f));
     host.prepareToPlay(96000.0, 512);

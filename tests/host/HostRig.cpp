@@ -28,6 +28,7 @@ juce::PluginDescription describe(const juce::File& bundle)
 
 juce::File synthBundle() { return bundleOf(QZ_FIXTURE_SYNTH_SO); }
 juce::File monoBundle() { return bundleOf(QZ_FIXTURE_MONO_SO); }
+juce::File hugeBundle() { return bundleOf(QZ_FIXTURE_HUGE_SO); }
 
 std::shared_ptr<sg::KeyMap> toneMap(double sampleRate, int seconds)
 {

@@ -11,6 +11,7 @@ namespace qzhost
 // The fixture bundles, as the tests find them.
 juce::File synthBundle();
 juce::File monoBundle();
+juce::File hugeBundle(); // outputs 1e9 on every sample from the start
 
 // A sample map of long looping tones, so Sorvel voices sound for as long as a test runs.
 std::shared_ptr<sg::KeyMap> toneMap(double sampleRate = 48000.0, int seconds = 4);

@@ -175,6 +175,65 @@ TEST_F(LaneAudio, LatencyAlignsTheLanesToTheSample)
     EXPECT_EQ(onset[1] - onset[0], 192);
 }
 
+TEST_F(LaneAudio, ALaneBackInLivePlayStartsFromSilenceNotFromItsOldDelayedSound)
+{
+    rig->setFixture(0, "Latency", 2048.0f / 8192.0f);
+    rig->block();
+    rig->prepare(44100.0, 512);
+    rig->prepare(48000.0, 512);
+    qztest::pumpUntil([&] { return rig->instance(0)->getLatencySamples() == 2048; });
+    auto& h = rig->host();
+    h.alignLatency();
+    ASSERT_EQ(h.laneDelaySamples[1].load(), 2048);
+
+    drone(1);
+    rig->run(0.2);
+    ASSERT_GT(peakOf(h.buffers[1].getReadPointer(0), 512), 0.1f);
+    rig->set("bLive", 0.0f);
+    rig->run(0.1);
+    rig->setFixture(1, "Drone", 0.0f);
+    rig->run(0.5); // the run-out hears the instrument fall silent
+    rig->set("bLive", 1.0f);
+    for (int b = 0; b < 6; ++b)
+    {
+        rig->block();
+        ASSERT_LT(peakOf(h.buffers[1].getReadPointer(0), 512), 1e-6f) << "block " << b << " replays old sound";
+    }
+}
+
+TEST_F(LaneAudio, AChangedDelayCrossfadesBetweenTheOldAndTheNewReadPoint)
+{
+    auto& h = rig->host();
+    rig->set("aOn", 0.0f);
+    drone(1);
+    rig->run(0.2);
+    struct Case
+    {
+        int delay;
+    };
+    for (const auto c : { Case { 300 }, Case { 0 }, Case { 4000 } })
+    {
+        SCOPED_TRACE(c.delay);
+        h.laneDelaySamples[1].store(c.delay);
+        float largest = 0.0f, peak = 0.0f, last = h.buffers[1].getSample(0, 511);
+        for (int b = 0; b < 4; ++b)
+        {
+            rig->block();
+            for (int j = 0; j < 512; ++j)
+            {
+                const float x = h.buffers[1].getSample(0, j);
+                largest = std::max(largest, std::abs(x - last));
+                peak = std::max(peak, std::abs(x));
+                last = x;
+            }
+        }
+        // The drone (0.25 at 220 Hz) moves at most 0.0072 a sample; a jump would move up to 0.5.
+        EXPECT_LT(largest, 0.012f);
+        EXPECT_GT(peak, 0.2f);
+        EXPECT_EQ(h.laneDelay[1].delay, c.delay);
+    }
+}
+
 TEST_F(LaneAudio, LatencyNeverExceedsOneSecondLessOneSample)
 {
     rig->setFixture(0, "Latency", 1.0f); // 8192 samples
@@ -232,29 +291,72 @@ TEST_F(LaneAudio, AMonoInstrumentSoundsOnBothSides)
     expectGains(1.0f, 1.0f, "mono");
 }
 
-TEST_F(LaneAudio, NonFiniteInstrumentOutputIsSilencedAndTheSoundComesBack)
+TEST_F(LaneAudio, InvalidInstrumentOutputIsSilencedCountedShownAndRampedBackIn)
 {
-    auto& h = rig->host();
-    rig->set("bOn", 0.0f);
-    rig->setSorvel("grain", 0.5f); // the grains ring and the effect chain both see the lane
-    drone(0);
-    rig->run(0.2);
-    rig->setFixture(0, "NaN", 1.0f);
-    for (int b = 0; b < 100; ++b)
+    struct Case
     {
-        const auto& out = rig->block();
-        for (int c = 0; c < 2; ++c)
-            for (int j = 0; j < 512; ++j)
-                ASSERT_TRUE(std::isfinite(out.getSample(c, j)));
-    }
-    EXPECT_GE(h.pathState.nonFiniteBlocks[0].load(), 100);
-    EXPECT_EQ(h.pathState.nonFiniteBlocks[1].load(), 0);
+        const char* name;
+        bool hugeFixture;     // else the plain fixture, switched by the parameter
+        const char* parameter; // what makes the output invalid, turned off again at the end
+    };
+    const Case cases[] = { { "not a number", false, "NaN" },
+                           { "huge values", false, "Huge" },
+                           { "a fixture that is huge from the start", true, "Huge" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        auto& h = rig->host();
+        if (c.hugeFixture)
+            ASSERT_TRUE(rig->load(0, qzhost::hugeBundle()));
+        rig->set("bOn", 0.0f);
+        rig->setSorvel("grain", 0.5f); // the grains ring and the effect chain both see the lane
+        drone(0);
+        rig->run(0.2);
+        if (!c.hugeFixture)
+            rig->setFixture(0, c.parameter, 1.0f);
+        // Nothing but the effects' ring-out of what sounded before: no full-scale DC.
+        const int before = h.pathState.invalidBlocks[0].load();
+        double sum[2] = {};
+        for (int b = 0; b < 100; ++b)
+        {
+            const auto& out = rig->block();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < 512; ++j)
+                {
+                    const float x = out.getSample(ch, j);
+                    ASSERT_TRUE(std::isfinite(x));
+                    ASSERT_LT(std::abs(x), 0.5f) << "block " << b << " at " << j;
+                    sum[ch] += b >= 80 ? x : 0.0f;
+                }
+        }
+        for (const double s : sum)
+            EXPECT_LT(std::abs(s / (20 * 512)), 1e-3) << "DC";
+        EXPECT_GE(h.pathState.invalidBlocks[0].load() - before, 99);
+        EXPECT_EQ(h.pathState.invalidBlocks[1].load(), 0);
+        EXPECT_TRUE(qztest::pumpUntil([&] { return h.invalidOutputText(0).isNotEmpty(); }, 5000));
+        EXPECT_TRUE(h.invalidOutputText(0).startsWith("uscita non valida silenziata (")) << h.invalidOutputText(0);
+        EXPECT_TRUE(h.invalidOutputText(1).isEmpty());
 
-    rig->setFixture(0, "NaN", 0.0f);
-    rig->run(0.5);
-    const auto& out = rig->block();
-    EXPECT_GT(peakOf(out.getReadPointer(0), 512), 0.01f);
-    EXPECT_GT(peakOf(out.getReadPointer(1), 512), 0.01f);
+        // Sane again: the lane comes back in over a ramp, not with a jump.
+        rig->setFixture(0, c.parameter, 0.0f);
+        bool sane = false;
+        for (int b = 0; b < 20 && !sane; ++b)
+        {
+            const int was = h.pathState.invalidBlocks[0].load();
+            rig->block();
+            sane = h.pathState.invalidBlocks[0].load() == was;
+        }
+        ASSERT_TRUE(sane);
+        const auto lane = behind(h.analysisRing[0], 512);
+        for (int j = 0; j < 480; ++j)
+            ASSERT_LE(std::abs(lane[(size_t) j]), 0.25f * (float) (j + 1) / 480.0f + 1e-4f) << "at " << j;
+        rig->run(0.5);
+        const auto& out = rig->block();
+        EXPECT_GT(peakOf(out.getReadPointer(0), 512), 0.01f);
+        EXPECT_GT(peakOf(out.getReadPointer(1), 512), 0.01f);
+        EXPECT_TRUE(qztest::pumpUntil([&] { return h.invalidOutputText(0).isEmpty(); }, 8000));
+    }
 }
 
 TEST_F(LaneAudio, RingsAndMetersTheEditorReads)

@@ -69,6 +69,15 @@ TEST(HostLanes, LiveLanesAreAlignedForTheirLatency)
     ASSERT_TRUE(qztest::pumpUntil([&] { return host.laneDelaySamples[1].load() == 256; }, 2000));
     EXPECT_EQ(delaysOf(host), (Delays { 0, 256, 256, 256 }));
 
+    // a live lane that is off counts 0 too, and delays nothing
+    hostctl::setPlain(host.apvts, "bLive", 1.0f);
+    hostctl::setPlain(host.apvts, "aOn", 0.0f);
+    ASSERT_TRUE(qztest::pumpUntil([&] { return host.midiDelaySamples.load() == 64; }, 2000));
+    EXPECT_EQ(delaysOf(host), (Delays { 64, 0, 64, 64 }));
+    hostctl::setPlain(host.apvts, "aOn", 1.0f);
+    hostctl::setPlain(host.apvts, "bLive", 0.0f);
+    ASSERT_TRUE(qztest::pumpUntil([&] { return host.laneDelaySamples[1].load() == 256; }, 2000));
+
     // unloading the only live instrument brings everything back to 0
     host.unloadSlot(0);
     EXPECT_EQ(delaysOf(host), (Delays { 0, 0, 0, 0 }));

@@ -249,23 +249,33 @@ TEST_F(CaptureRun, MonoInstrumentIsRecordedIntoBothSides)
     EXPECT_TRUE(sounding);
 }
 
-TEST_F(CaptureRun, InstrumentThatGivesNothingUsableIsReported)
+TEST_F(CaptureRun, InstrumentThatGivesNothingUsableOrInvalidOutputIsReported)
 {
     struct Case
     {
+        const char* so;
         const char* parameter;
+        const char* message;
     };
-    for (const auto& c : std::vector<Case> { { "Silent" }, { "NaN" } })
+    const char* silence = "Lo strumento non ha suonato: controlla che sia acceso e che risponda al canale MIDI 1";
+    const char* invalid =
+        "Lo strumento ha dato un'uscita non valida (valori non numerici o oltre +36 dBFS): nessun suono catturato";
+    const std::vector<Case> cases = { { QZ_FIXTURE_SYNTH_SO, "Silent", silence },
+                                      { QZ_FIXTURE_SYNTH_SO, "NaN", invalid },
+                                      { QZ_FIXTURE_SYNTH_SO, "Huge", invalid },
+                                      { QZ_FIXTURE_HUGE_SO, nullptr, invalid } };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.parameter);
+        SCOPED_TRACE(c.parameter != nullptr ? c.parameter : "the huge fixture");
         result.reset();
         deliveries = 0;
-        auto& inst = load();
-        qztest::setParameter(inst, c.parameter, 1.0f);
+        auto& inst = load(c.so);
+        if (c.parameter != nullptr)
+            qztest::setParameter(inst, c.parameter, 1.0f);
         const auto& r = captureWith({});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.map, nullptr);
-        EXPECT_EQ(r.message, "Lo strumento non ha suonato: controlla che sia acceso e che risponda al canale MIDI 1");
+        EXPECT_EQ(r.message, c.message);
         expectSlotHandedBack();
         capturer.waitForThreadToExit(5000);
     }
