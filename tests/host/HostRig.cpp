@@ -66,7 +66,7 @@ HostRig::HostRig(double sampleRate, int blockSize) : rate(sampleRate), size(bloc
 HostRig::~HostRig()
 {
     processor.reset();
-    qztest::pumpFor(20); // lets queued completions find the host gone
+    qztest::runPosted(); // lets queued completions find the host gone
 }
 
 void HostRig::prepare(double sampleRate, int blockSize)

@@ -139,16 +139,15 @@ std::unique_ptr<juce::XmlElement> EditorFixture::savedState() const
     return juce::AudioProcessor::getXmlFromBinary(m.getData(), (int) m.getSize());
 }
 
-bool EditorFixture::savesSessions() const
-{
-    juce::MemoryBlock m;
-    processor->getStateInformation(m);
-    return m.getSize() > 0;
-}
-
 void EditorFixture::tick(int n)
 {
+    // The embedded instrument editor has a timer of its own (its preset box, its lights).
+    auto* instrumentTimer = dynamic_cast<juce::Timer*>(editor->sorvelEditor.get());
     for (int i = 0; i < n; ++i)
+    {
         editor->timerCallback();
+        if (instrumentTimer != nullptr)
+            instrumentTimer->timerCallback();
+    }
 }
 } // namespace qzedtest

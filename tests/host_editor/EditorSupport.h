@@ -45,8 +45,7 @@ struct EditorFixture
     void set(const juce::String& id, float plain) const;
     // The session as the processor saves it, as XML.
     std::unique_ptr<juce::XmlElement> savedState() const;
+    // Runs the editor's timer and the embedded instrument editor's, as the message loop would.
     void tick(int n = 1);
-    // Whether the processor writes a session yet (the session code arrives apart from the editor).
-    bool savesSessions() const;
 };
 } // namespace qzedtest

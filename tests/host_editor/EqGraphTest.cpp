@@ -107,8 +107,6 @@ TEST_F(GraphOnScreen, WheelChangesQAndTheSessionKeepsIt)
     graph->update();
     mouse.wheel(p.x, p.y, 1.0f);
     EXPECT_NEAR(value(2, "Q"), 12.0f, 1e-4f);
-    if (!fx.savesSessions())
-        GTEST_SKIP() << "the processor writes no session yet";
     auto xml = fx.savedState();
     ASSERT_NE(xml, nullptr);
     auto* params = xml->getChildByName("Params");

@@ -130,8 +130,6 @@ TEST(HostEditorFrame, ViewStateIsSavedAndRestoredClamped)
     EXPECT_TRUE(fx.editor->pages[0].isVisible());
     EXPECT_EQ(fx.processor->page.load(), 0);
 
-    if (!fx.savesSessions())
-        GTEST_SKIP() << "the processor writes no session yet";
     fx.editor->eqButtons[2]->onClick();
     fx.editor->tabs[4]->onClick();
     auto xml = fx.savedState();

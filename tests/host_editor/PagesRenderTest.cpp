@@ -1,5 +1,6 @@
 #include "EditorSupport.h"
 
+#include "sorvel_editor/SorvelEditor.h"
 #include "support/ComponentImage.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,17 @@ TEST(HostEditorPages, EachPagePaintsInBothThemes)
         {
             fx.editor->showPage(p);
             fx.editor->eqGraph->update();
+            fx.tick(2); // what the timers fill in on the page just shown: preset box, last-touched line
+            if (p == 1)
+            {
+                auto* sorvel = dynamic_cast<QZSorvelEditor*>(fx.editor->sorvelEditor.get());
+                ASSERT_NE(sorvel, nullptr);
+                EXPECT_EQ(sorvel->presetBox.getText(), "Iniziale - quinte e ottave");
+            }
+            if (p == 4)
+            {
+                EXPECT_EQ(fx.editor->lastTouchedLabel.getText(), "muovi un controllo per sceglierlo...");
+            }
             const auto image = fx.render(juce::String("page-") + juce::String(p) + "-" + names[p] + (dark ? "" : "-light"));
             if (previous.isValid())
             {

@@ -48,12 +48,12 @@ TEST(HostEditorMacros, DraggingAKnobSelectsItsMacro)
     EXPECT_GT(fx.value("macro6"), 0.0f);
     EXPECT_TRUE(fx.editor->macroTitle.getText().startsWith("MACRO 6"));
     EXPECT_EQ(fx.processor->selectedMacro.load(), 5);
-    if (fx.savesSessions())
     {
         auto xml = fx.savedState();
         ASSERT_NE(xml, nullptr);
         EXPECT_EQ(xml->getIntAttribute("macro"), 5);
     }
+    fx.tick(); // the last-touched line, as the timer fills it in
     const auto image = fx.render("palette");
     // Inside the frame at canvas (886, 104, 152, 214) the card shows a faint tint of the macro's blue.
     fx.editor->selectMacro(0);

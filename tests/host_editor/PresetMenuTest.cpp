@@ -20,8 +20,6 @@ TEST(HostPresets, SavingWritesTheWholeSessionUnderTheCleanedName)
 {
     qzedtest::clearHome();
     EditorFixture fx;
-    if (!fx.savesSessions())
-        GTEST_SKIP() << "the processor writes no session yet";
     fx.editor->savePresetNamed("  Sera: 1/2  ");
     const auto file = qzedtest::presetFolder().getChildFile("Sera 12.qzdorna");
     ASSERT_TRUE(file.existsAsFile());
@@ -81,8 +79,6 @@ TEST(HostPresets, LoadingTakesTheFileNameAndRefusesWhatIsNotASession)
 {
     qzedtest::clearHome();
     EditorFixture fx;
-    if (!fx.savesSessions())
-        GTEST_SKIP() << "the processor writes no session yet";
     fx.editor->savePresetNamed("Notte");
     const auto folder = qzedtest::presetFolder();
     folder.getChildFile("Notte.qzdorna").copyFileTo(folder.getChildFile("Alba.qzdorna"));

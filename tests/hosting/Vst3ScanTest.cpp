@@ -230,7 +230,7 @@ TEST(Vst3Scan, ScanOutlivingItsWaitKeepsWhatItNeeds)
     state.reset();
     EXPECT_FALSE(watched.expired()); // finish returned while the scan still sleeps in the plug-in
     ASSERT_TRUE(qztest::pumpUntil([&] { return watched.expired(); }, 10000));
-    qztest::pumpFor(50);
+    ASSERT_TRUE(qztest::runPosted()); // a change message the scan posted before it ended
     EXPECT_EQ(counter.changes, 0);
     EXPECT_TRUE(savedListHolds("PLUGIN", "file", hang.getFullPathName()));
     owner.removeChangeListener(&counter);

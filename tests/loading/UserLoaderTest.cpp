@@ -448,12 +448,14 @@ TEST_F(UserLoaderTest, RestartAbandonsTheRunningLoadWithoutDelivering)
     qzsg::UserLoader loader;
     auto d = watch(loader);
     startLoad(loader, entries({ big, big, big, big }));
-    juce::Thread::sleep(20);
+    // The run has taken a file (progress is set as each is taken), so the restart stops a decode.
+    ASSERT_TRUE(qztest::pumpUntil([&] { return loader.progress.load() > 0.0f; }, 10000));
+    ASSERT_EQ(d->calls, 0);
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
     startLoad(loader, entries({ small }));
     EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - t0, 1000.0); // given up between blocks
     EXPECT_TRUE(qztest::pumpUntil([&] { return d->calls > 0; }, 10000));
-    qztest::pumpFor(100);
+    ASSERT_TRUE(qztest::runPosted());
     EXPECT_EQ(d->calls, 1);
     EXPECT_EQ(paths(d->loaded), paths(entries({ small })));
 }
@@ -493,9 +495,10 @@ TEST_F(UserLoaderTest, DestroyedWhileLoadingDeliversNothing)
         qzsg::UserLoader loader;
         d = watch(loader);
         startLoad(loader, entries({ big, big }));
-        juce::Thread::sleep(20);
+        ASSERT_TRUE(qztest::pumpUntil([&] { return loader.progress.load() > 0.0f; }, 10000));
+        ASSERT_EQ(d->calls, 0);
     }
-    qztest::pumpFor(200);
+    ASSERT_TRUE(qztest::runPosted());
     EXPECT_EQ(d->calls, 0);
 }
 
@@ -505,7 +508,7 @@ TEST_F(UserLoaderTest, WithoutACompletionTheRunStillEnds)
     qzsg::UserLoader loader;
     startLoad(loader, entries({ small }));
     ASSERT_TRUE(qztest::pumpUntil([&] { return !loader.isThreadRunning(); }, 5000));
-    qztest::pumpFor(50);
+    ASSERT_TRUE(qztest::runPosted()); // the run's delivery, with no completion to call
     EXPECT_FLOAT_EQ(loader.progress.load(), 1.0f);
 }
 } // namespace

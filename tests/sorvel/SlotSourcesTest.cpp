@@ -228,8 +228,8 @@ TEST(SorvelSlots, CapturedMapCancelsAUserLoadOfThatSlot)
     p.addUserFiles(0, { folder.wav("late.wav", 440.0) });
     auto captured = makeMap(4);
     p.setExternalMap(0, captured);
-    qztest::pumpUntil([&] { return !p.userLoaders[0]->isThreadRunning(); }, 5000);
-    qztest::pumpFor(200); // a late delivery would arrive now
+    ASSERT_TRUE(qztest::pumpUntil([&] { return !p.userLoaders[0]->isThreadRunning(); }, 5000));
+    ASSERT_TRUE(qztest::runPosted()); // a late delivery, posted before the thread ended, has run now
     EXPECT_EQ(p.slotMaps[0], captured);
     EXPECT_TRUE(p.userFiles[0].isEmpty());
 }

@@ -41,14 +41,29 @@ TEST_F(EditorTest, OpensOnTheSamplerPageWithItsHeader)
     EXPECT_EQ(instrument.libraryHolder->status, "Suoni dagli strumenti A e B di QZ-Dorna");
 }
 
-TEST_F(EditorTest, EveryPageRendersForALook)
+// Each page as it shows: its own tab carries the bar in the page's colour, the other tabs none, and
+// below the tabs every page draws a picture of its own.
+TEST_F(EditorTest, EveryPageShowsItsTabAndItsOwnPicture)
 {
+    const juce::Colour accents[6] { qzui::col::rosso, qzui::col::arancio, qzui::col::blu,
+                                    qzui::col::muschio, qzui::col::ocra, qzui::col::turchese };
+    const auto barOf = [](const juce::Image& image, int tab) { return image.getPixelAt(16 + 234 * tab + 113, 144); };
+    std::vector<juce::Image> bodies;
     for (int page = 0; page < 6; ++page)
     {
+        SCOPED_TRACE(page);
         editor->showPage(page);
         tick(2);
         EXPECT_EQ(editor->shownPage, page);
-        screenshot("page-" + juce::String(page));
+        const auto image = render();
+        qztest::saveScreenshot(image, "sorvel-page-" + juce::String(page));
+        for (int tab = 0; tab < 6; ++tab)
+            EXPECT_EQ(qztest::colourNear(barOf(image, tab), accents[tab], 6), tab == page)
+                << "tab " << tab << ": " << qztest::argb(barOf(image, tab));
+        bodies.push_back(image.getClippedImage({ 0, 160, 1440, 740 }));
+        for (int before = 0; before < page; ++before)
+            EXPECT_GT(qztest::differingPixels(bodies[(size_t) before], bodies.back()), 1440 * 740 / 20)
+                << "pages " << before << " and " << page << " look nearly alike";
     }
 }
 

@@ -163,7 +163,7 @@ TEST(Knob, LearnBadgeSitsAtTheTopRight)
     }
 }
 
-TEST(Knob, ScreenshotsInBothThemes)
+TEST(Knob, AccentsAndBadgesInBothThemes)
 {
     for (const bool dark : {false, true})
     {
@@ -190,6 +190,24 @@ TEST(Knob, ScreenshotsInBothThemes)
         const auto image = qztest::renderComponent(row, 430, 100, col::card);
         qzwtest::screenshot(image, "knobs", dark);
         row.setLookAndFeel(nullptr);
+
+        SCOPED_TRACE(qzwtest::themeName(dark));
+        const auto count = [&](juce::Rectangle<int> area, juce::Colour colour) {
+            int n = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    n += qztest::colourNear(image.getPixelAt(x, y), colour, 40) ? 1 : 0;
+            return n;
+        };
+        // The captions of the two large knobs, under their 48 px dials: amber by default, then the accent.
+        const juce::Rectangle<int> captionA { 8, 10 + 52, 80, 13 }, captionB { 96, 10 + 52, 80, 13 };
+        EXPECT_GT(count(captionA, col::amber), 5);
+        EXPECT_EQ(count(captionA, col::turchese), 0);
+        EXPECT_GT(count(captionB, col::turchese), 5);
+        // The badge's fill at the top right of an assigned and of a blinking knob, none on a plain one.
+        EXPECT_TRUE(qztest::colourNear(image.getPixelAt(96 + 80 - 6, 10 + 8), col::amber, 3));
+        EXPECT_TRUE(qztest::colourNear(image.getPixelAt(340 + 76 - 6, 10 + 8), col::amber, 3));
+        EXPECT_TRUE(qztest::colourNear(image.getPixelAt(8 + 80 - 6, 10 + 8), col::card, 3));
     }
 }
 

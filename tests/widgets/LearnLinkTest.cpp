@@ -159,20 +159,42 @@ TEST(LearnBadge, NothingWithoutAStateOrALink)
     EXPECT_TRUE(qztest::sameImage(badge(assigned, true, true), blank));
 }
 
-TEST(LearnBadge, Screenshot)
+// The three looks of a badge on a card, in each theme's own colours: an assigned controller and a
+// blinking learn filled amber with the text in the accent's ink, a learn between blinks only outlined.
+TEST(LearnBadge, ThreeLooksOnACardInBothThemes)
 {
     for (const bool dark : {false, true})
     {
+        SCOPED_TRACE(qzwtest::themeName(dark));
         qzwtest::ThemeScope theme(dark);
         juce::Image image(juce::Image::ARGB, 200, 20, true);
-        juce::Graphics g(image);
-        g.fillAll(col::card);
-        LearnStore a{7, false, {}}, b{-1, true, {}}, c{112, true, {}};
-        auto la = a.link(), lb = b.link(), lc = c.link();
-        drawLearnBadge(g, la, {0, 3, 60, 13}, false);
-        drawLearnBadge(g, lb, {60, 3, 60, 13}, false);
-        drawLearnBadge(g, lc, {120, 3, 60, 13}, true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(col::card);
+            LearnStore a{7, false, {}}, b{-1, true, {}}, c{112, true, {}};
+            auto la = a.link(), lb = b.link(), lc = c.link();
+            drawLearnBadge(g, la, {0, 3, 60, 13}, false);
+            drawLearnBadge(g, lb, {60, 3, 60, 13}, false);
+            drawLearnBadge(g, lc, {120, 3, 60, 13}, true);
+        }
         qzwtest::screenshot(image, "learn-badges", dark);
+
+        struct Look { const char* text; int right; bool filled; };
+        for (const auto& look : {Look{"CC 7", 60, true}, Look{"LEARN", 120, false}, Look{"LEARN", 180, true}})
+        {
+            SCOPED_TRACE(look.text);
+            const int left = (int) std::ceil((float) look.right - font(8.5f, true).getStringWidthFloat(look.text) - 8.0f);
+            // Just inside the left edge, where no text is: the fill, or the card inside an outline.
+            const auto inside = image.getPixelAt(left + 2, 9);
+            EXPECT_TRUE(qztest::colourNear(inside, look.filled ? col::amber : col::card, 3)) << qztest::argb(inside);
+            EXPECT_TRUE(qztest::colourNear(image.getPixelAt(left - 2, 9), col::card)) << "nothing left of the badge";
+            const auto ink = look.filled ? col::onAccent : col::amber;
+            int inked = 0;
+            for (int x = left + 4; x < look.right - 4; ++x)
+                for (int y = 5; y < 15; ++y)
+                    inked += qztest::colourNear(image.getPixelAt(x, y), ink, 40) ? 1 : 0;
+            EXPECT_GT(inked, 6) << "the badge's text";
+        }
     }
 }
 } // namespace
