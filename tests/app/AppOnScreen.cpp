@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 
 #include "platform/SafeXml.h"
+#include "widgets/Palette.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -234,5 +235,24 @@ bool nearlySame(const juce::Image& a, const juce::Image& b, int tolerance, int a
             if (!within(a.getPixelAt(x, y), b.getPixelAt(x, y), tolerance) && ++differing > allowed)
                 return false;
     return true;
+}
+
+bool capturePillIsLit(const juce::Image& pill)
+{
+    return colourColumns(pill, { 3, pill.getHeight() / 2, 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
+}
+
+bool capturePillShows(const juce::Image& pill, double scale, const juce::String& caption, bool lit, bool enabled)
+{
+    // The face, left of the caption and inside the outline.
+    const int middle = pill.getHeight() / 2;
+    const auto face = pill.getPixelAt(4, middle);
+    const bool isLit = capturePillIsLit(pill);
+    const auto text = lit ? qzui::col::onAccent : qzui::col::pillText;
+    const auto ink = enabled ? text : face.interpolatedWith(text, 0.4f);
+    const auto band = pill.getBounds().reduced(juce::roundToInt(6 * scale), juce::roundToInt(4 * scale));
+    const int width = inkColumns(pill, band, face, ink).getLength();
+    const int expected = renderedInkWidth(caption, qzui::font(11.5f, true), scale);
+    return isLit == lit && std::abs(width - expected) <= 2;
 }
 } // namespace qztest

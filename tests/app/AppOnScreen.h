@@ -86,4 +86,13 @@ juce::Range<int> colourColumns(const juce::Image& image, juce::Rectangle<int> ar
                                int tolerance = 24);
 // True when two images of one size differ in no more than `allowed` pixels beyond `tolerance`.
 bool nearlySame(const juce::Image& a, const juce::Image& b, int tolerance = 24, int allowed = 0);
+
+// Lane A's capture pill on the mix page, in design units.
+inline const juce::Rectangle<double> mixCapturePill { 502, 112, 160, 26 };
+// The pill filled in the lane's colour: a capture runs.
+bool capturePillIsLit(const juce::Image& pill);
+// What the capture pill shows, told without reading it: lit while a capture runs, faded while it
+// cannot be pressed, and its caption told apart by its width against the same words rendered
+// here in the program's font.
+bool capturePillShows(const juce::Image& pill, double scale, const juce::String& caption, bool lit, bool enabled);
 } // namespace qztest

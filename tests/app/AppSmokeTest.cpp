@@ -2,6 +2,8 @@
 // to close from the keyboard, then expects a clean exit that saves the session.
 #include "AppOnScreen.h"
 
+#include "support/Needs.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -54,8 +56,7 @@ void askToClose(Display* d, Window w)
 TEST(Application, StartsShowsItsWindowAndQuitsCleanly)
 {
     Display11 x;
-    if (x.display == nullptr)
-        GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    QZ_NEEDS(x.display != nullptr) << "no X display (the test command starts Xvfb)";
     const auto displayName = juce::SystemStats::getEnvironmentVariable("DISPLAY", {});
     const qztest::XDriver screen(displayName);
 

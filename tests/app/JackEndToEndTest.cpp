@@ -6,6 +6,9 @@
 
 #include "host/QZDornaProcessor.h"
 #include "support/MessageLoop.h"
+#include "widgets/Palette.h"
+
+#include "support/Needs.h"
 
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -92,12 +95,11 @@ class ApplicationOnJack : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+        QZ_NEEDS(std::getenv("DISPLAY") != nullptr) << "no X display (the test command starts Xvfb)";
         auto& server = qztest::JackServer::shared(rate, period);
-        if (!server.running())
-            GTEST_SKIP() << "no JACK server for this test: " << server.failure();
+        QZ_NEEDS(server.running()) << "no JACK server for this test: " << server.failure();
         ASSERT_TRUE(home.createDirectory());
+        qzui::col::applyTheme(true); // a fresh HOME has no theme file: the dark set
     }
 
     void TearDown() override
@@ -118,6 +120,21 @@ protected:
         ASSERT_TRUE(probe.connect(probe.midiPortName(), midiIn));
         ASSERT_TRUE(probe.connect(outs[0], probe.inputPortName(0)));
         ASSERT_TRUE(probe.connect(outs[1], probe.inputPortName(1)));
+    }
+
+    static bool waitForRestoredLane()
+    {
+        const qztest::XDriver x(juce::SystemStats::getEnvironmentVariable("DISPLAY", {}));
+        const auto window = x.waitForWindow("QZ-Dorna", 60000);
+        if (!window)
+            return false;
+        const qztest::EditorOnScreen editor(window.bounds);
+        if (!qztest::waitForMixPage(x, editor, 30000))
+            return false;
+        const auto& r = qztest::mixCapturePill;
+        const auto pill = editor.area(r.getX(), r.getY(), r.getWidth(), r.getHeight());
+        return qztest::waitUntil([&] { return qztest::capturePillShows(x.grab(pill), editor.scale(), "CATTURA", false, true); },
+                                 60000);
     }
 
     juce::TemporaryFile homeDir;
@@ -150,7 +167,10 @@ TEST_F(ApplicationOnJack, PlaysTheLaneInstrumentAtTheNotesPitchWhileTheNoteIsHel
     startAndConnect(session, probe);
     if (HasFatalFailure())
         return;
-    juce::Thread::sleep(1500); // the session's lane restore runs after start-up
+    // The session's lane restore runs after start-up: the lane is ready once it holds its
+    // instrument again, which its capture pill on the mix page shows by being enabled (a lane
+    // that plays live is not captured by itself, so the pill offers a capture).
+    ASSERT_TRUE(waitForRestoredLane()) << "the restored lane never showed its instrument";
 
     // A4 held from 0.5 s to 1.5 s, then 6.5 s of listening.
     probe.start({ { rate / 2, { 0x90, 69, 100 } }, { rate * 3 / 2, { 0x80, 69, 0 } } });

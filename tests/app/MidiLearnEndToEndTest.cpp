@@ -7,6 +7,8 @@
 
 #include "widgets/Palette.h"
 
+#include "support/Needs.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -69,6 +71,20 @@ int menuHeaderInk(qztest::XDriver& x, const qztest::XDriver::Window& menu)
     return qztest::inkColumns(image, headerRow, background, qzui::col::text).getLength();
 }
 
+// Waits until the menu window shows its header, drawn the same on two grabs in a row.
+bool menuIsPainted(qztest::XDriver& x, const qztest::XDriver::Window& menu)
+{
+    int last = 0;
+    return qztest::waitUntil(
+        [&] {
+            const int now = menuHeaderInk(x, menu);
+            const bool steady = now > 0 && now == last;
+            last = now;
+            return steady;
+        },
+        10000, 50);
+}
+
 std::vector<qztest::JackProbe::Event> controllers(std::initializer_list<int> numbers)
 {
     std::vector<qztest::JackProbe::Event> events;
@@ -85,11 +101,9 @@ std::vector<qztest::JackProbe::Event> controllers(std::initializer_list<int> num
 TEST(ApplicationMidiLearn, RightClickLearnsTheControllerSentThroughJack)
 {
     auto& display = qztest::PrivateDisplay::shared();
-    if (!display.running())
-        GTEST_SKIP() << "no private X server: " << display.failure();
+    QZ_NEEDS(display.running()) << "no private X server: " << display.failure();
     auto& server = qztest::JackServer::shared(rate, period);
-    if (!server.running())
-        GTEST_SKIP() << "no JACK server for this test: " << server.failure();
+    QZ_NEEDS(server.running()) << "no JACK server for this test: " << server.failure();
     qztest::XDriver x(display.name());
     ASSERT_TRUE(x.connected());
     ASSERT_TRUE(x.hasXTest()) << "the X server has no XTest extension";
@@ -121,8 +135,11 @@ TEST(ApplicationMidiLearn, RightClickLearnsTheControllerSentThroughJack)
     auto at = [&](juce::Point<double> p) { return editor.at(p.x, p.y); };
     ASSERT_TRUE(qztest::waitForMixPage(x, editor, 30000)) << "the editor never showed its mix page";
 
+    const auto soundTabArea = editor.area(soundTab.x - 40, soundTab.y - 8, 80, 16);
+    const auto mixPageThere = x.grab(soundTabArea);
     x.click(at(sorvelTab));
-    juce::Thread::sleep(300);
+    ASSERT_TRUE(qztest::waitUntil([&] { return !qztest::nearlySame(x.grab(soundTabArea), mixPageThere); }, 10000))
+        << "the instrument's page did not show";
     x.click(at(soundTab));
     ASSERT_TRUE(qztest::waitUntil([&] { return badgeShows(x, editor, "CC 1"); }, 10000))
         << "MORPH does not show its fresh controller, CC 1";
@@ -133,7 +150,7 @@ TEST(ApplicationMidiLearn, RightClickLearnsTheControllerSentThroughJack)
     x.click(at(morphDial), 3);
     auto menu = x.waitForWindow("menu", 10000);
     ASSERT_TRUE(menu) << "a right-click on MORPH opened no menu";
-    juce::Thread::sleep(300);
+    ASSERT_TRUE(menuIsPainted(x, menu)) << "the learn menu was never painted";
     qztest::saveScreen(x, menu.bounds, "app-learn-menu-cc1");
     const int headerBefore = menuHeaderInk(x, menu);
     x.tapKey("Down"); // the first item that can be chosen: "MIDI Learn: muovi un controllo MIDI"
@@ -144,18 +161,13 @@ TEST(ApplicationMidiLearn, RightClickLearnsTheControllerSentThroughJack)
     qztest::saveScreen(x, "app-learn-armed");
     qztest::saveScreen(x, editor.area(knobX - 10, knobY - 6, knobWidth + 20, 90), "app-learn-knob-armed");
 
-    // Controllers that a learn passes over: bank select, its fine part, the sustain pedal and
-    // a channel-mode message.
-    probe.start(controllers({ 0, 32, 64, 120 }));
-    ASSERT_TRUE(probe.waitUntilDone(10000));
-    juce::Thread::sleep(400);
-    EXPECT_TRUE(qztest::waitUntil([&] { return badgeShows(x, editor, "LEARN"); }, 3000))
-        << "an ignored controller ended the learn";
-
-    probe.start(controllers({ 21 }));
+    // Controllers that a learn passes over (bank select, its fine part, the sustain pedal and a
+    // channel-mode message), then CC 21: the learn takes the first controller it does not pass
+    // over, so CC 21 is learned only when the four before it left the learn running.
+    probe.start(controllers({ 0, 32, 64, 120, 21 }));
     ASSERT_TRUE(probe.waitUntilDone(10000));
     ASSERT_TRUE(qztest::waitUntil([&] { return badgeShows(x, editor, "CC 21"); }, 10000))
-        << "MORPH did not learn CC 21";
+        << "MORPH did not learn CC 21 after the controllers a learn passes over";
     qztest::saveScreen(x, "app-learn-cc21");
     qztest::saveScreen(x, editor.area(knobX - 10, knobY - 6, knobWidth + 20, 90), "app-learn-knob-cc21");
 
@@ -166,7 +178,7 @@ TEST(ApplicationMidiLearn, RightClickLearnsTheControllerSentThroughJack)
     x.releaseKey("Control_L");
     menu = x.waitForWindow("menu", 10000);
     ASSERT_TRUE(menu) << "a Ctrl-click on MORPH opened no menu";
-    juce::Thread::sleep(300);
+    ASSERT_TRUE(menuIsPainted(x, menu)) << "the learn menu was never painted";
     qztest::saveScreen(x, menu.bounds, "app-learn-menu-cc21");
     // The header, told by its width against the same words rendered here: menus keep the
     // framework's own font, scaled with the knob they belong to.

@@ -6,6 +6,8 @@
 
 #include "widgets/Palette.h"
 
+#include "support/Needs.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -21,30 +23,6 @@ const juce::Rectangle<double> firstRow { 33, 153, 900, 28 };
 const juce::Rectangle<double> laneATitle { 38, 80, 330, 20 };
 // Lane A's card heading: its title and the SCEGLI and INTERFACCIA pills beside it.
 const juce::Rectangle<double> laneAHeading { 20, 76, 692, 32 };
-const juce::Rectangle<double> mixCapturePill { 502, 112, 160, 26 };
-
-bool capturePillIsLit(const juce::Image& pill)
-{
-    return qztest::colourColumns(pill, { 3, pill.getHeight() / 2, 3, 1 }, qzui::col::rosso, 30).getLength() > 0;
-}
-
-// What lane A's capture pill on the mix page shows, told without reading it: lit (filled in the
-// lane's colour) while a capture runs, faded while it cannot be pressed, and its caption told
-// apart by its width against the same words rendered here in the program's font.
-bool capturePillShows(const juce::Image& pill, double scale, const juce::String& caption, bool lit, bool enabled)
-{
-    // The face, left of the caption and inside the outline.
-    const int middle = pill.getHeight() / 2;
-    const auto face = pill.getPixelAt(4, middle);
-    const bool isLit = capturePillIsLit(pill);
-    const auto text = lit ? qzui::col::onAccent : qzui::col::pillText;
-    const auto ink = enabled ? text : face.interpolatedWith(text, 0.4f);
-    const auto band = pill.getBounds().reduced(juce::roundToInt(6 * scale), juce::roundToInt(4 * scale));
-    const int width = qztest::inkColumns(pill, band, face, ink).getLength();
-    const int expected = qztest::renderedInkWidth(caption, qzui::font(11.5f, true), scale);
-    return isLit == lit && std::abs(width - expected) <= 2;
-}
-
 // The application's window on the private display, once its editor shows the mix page.
 struct Session
 {
@@ -71,7 +49,7 @@ struct Session
 
     bool pillShows(const juce::String& caption, bool lit, bool enabled = true) const
     {
-        return capturePillShows(grab(mixCapturePill), editor->scale(), caption, lit, enabled);
+        return qztest::capturePillShows(grab(qztest::mixCapturePill), editor->scale(), caption, lit, enabled);
     }
 
     // Closes the window with its own close button, as a user does, and waits for a clean exit.
@@ -87,8 +65,7 @@ struct Session
 TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
 {
     auto& display = qztest::PrivateDisplay::shared();
-    if (!display.running())
-        GTEST_SKIP() << "no private X server: " << display.failure();
+    QZ_NEEDS(display.running()) << "no private X server: " << display.failure();
     qztest::XDriver x(display.name());
     ASSERT_TRUE(x.connected());
     ASSERT_TRUE(x.hasXTest()) << "the X server has no XTest extension";
@@ -137,14 +114,14 @@ TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
     qztest::saveScreen(x, first.area(laneAHeading), "app-session-heading-loaded");
     EXPECT_FALSE(qztest::nearlySame(loadedTitle, emptyTitle)) << "the lane's card still names no instrument";
 
-    x.click(first.at(mixCapturePill.getCentre()));
-    ASSERT_TRUE(qztest::waitUntil([&] { return capturePillIsLit(first.grab(mixCapturePill)); }, 20000, 30))
+    x.click(first.at(qztest::mixCapturePill.getCentre()));
+    ASSERT_TRUE(qztest::waitUntil([&] { return qztest::capturePillIsLit(first.grab(qztest::mixCapturePill)); }, 20000, 30))
         << "the capture pill started no capture";
     ASSERT_TRUE(qztest::waitUntil([&] { return first.pillShows("RICATTURA", false); }, slow))
         << "the capture never finished";
     x.moveTo(first.at({ 720, 500 })); // off the pill, so the picture shows no hover
     juce::Thread::sleep(200);
-    const auto capturedPill = first.grab(mixCapturePill);
+    const auto capturedPill = first.grab(qztest::mixCapturePill);
     qztest::saveScreen(x, "app-session-captured");
     ASSERT_TRUE(first.quit()) << "closing the window did not end the application cleanly";
 
@@ -165,7 +142,7 @@ TEST(ApplicationSession, ScannedLoadedCapturedAndBackAfterARestart)
         << "the restored lane has no captured sound";
     x.moveTo(second.at({ 720, 500 }));
     juce::Thread::sleep(200);
-    EXPECT_TRUE(qztest::nearlySame(second.grab(mixCapturePill), capturedPill, 24, 4));
+    EXPECT_TRUE(qztest::nearlySame(second.grab(qztest::mixCapturePill), capturedPill, 24, 4));
     qztest::saveScreen(x, second.area(laneAHeading), "app-session-heading-restored");
     EXPECT_TRUE(qztest::nearlySame(second.grab(laneAHeading), loadedHeading, 24, 4))
         << "lane A's heading differs from the one shown when the instrument was loaded";

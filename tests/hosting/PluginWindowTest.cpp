@@ -5,6 +5,8 @@
 #include "hosting/InstrumentSlot.h"
 #include "hosting/PluginWindow.h"
 
+#include "support/Needs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,8 +18,7 @@ class PluginWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        QZ_NEEDS(std::getenv("DISPLAY") != nullptr) << "needs a display (run under xvfb-run)";
         slot = std::make_unique<qzd::InstrumentSlot>();
         slot->letter = "A";
         ASSERT_TRUE(loadInto(*slot, qzhosting::synthBundle()));
