@@ -1,9 +1,13 @@
 // The framework's XML reader (JUCE 7.0.5) trusts its text: it walks multi-byte characters by
 // their lead byte alone (invalid UTF-8 walks it past the end), it never leaves a processing
-// instruction met between an element's children when text follows it, it turns over-long
-// numeric character references into characters that are not characters, it expands entities
-// of a document type declaration recursively, and it recurses once per nesting level. None of
-// that occurs in text this program writes, so such text is refused here, before parsing.
+// instruction met between an element's children when text follows it, it takes everything up
+// to the next ';' after an '&' as the name of an entity (markup included, which it then parses
+// again), it turns over-long numeric references into characters that are not characters, it
+// expands entities of a document type declaration recursively, and it recurses once per
+// nesting level. The check below walks the text the way the reader does, so both agree on
+// where each element starts and ends, and refuses all of that before the reader sees it, as
+// well as markup the program never writes and whose reading would depend on the reader's
+// locale (names that are not ASCII, white space that is not ASCII inside a tag).
 #include "platform/SafeXml.h"
 
 #include <cstdint>
@@ -17,6 +21,10 @@ namespace
 // Deeper than anything the program writes (a session nests a few levels), shallow enough that
 // the reader's recursion never comes near the end of a thread's stack.
 constexpr int maxNesting = 256;
+
+// Binary XML blocks inside binary XML blocks (a session holds an instrument's state, which
+// holds the plug-in's own): deeper than any state the program or a plug-in writes.
+constexpr int maxNestedBlocks = 8;
 
 constexpr uint32_t magicXmlNumber = 0x21324356; // the framework's binary XML block
 
@@ -65,20 +73,39 @@ bool validUtf8(const unsigned char* p, size_t n)
     return true;
 }
 
-bool startsWith(const char* p, size_t n, size_t i, const char* what)
+bool isAsciiSpace(char c)
 {
-    const size_t len = std::strlen(what);
-    return n - i >= len && std::memcmp(p + i, what, len) == 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Index just past the first `what` at or after i, or 0 when there is none.
-size_t skipPast(const char* p, size_t n, size_t i, const char* what)
+bool isAsciiLetter(char c)
 {
-    const size_t len = std::strlen(what);
-    for (; i + len <= n; ++i)
-        if (std::memcmp(p + i, what, len) == 0)
-            return i + len;
-    return 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The characters the reader takes into a name, restricted to ASCII: beyond it the reader asks
+// the C library, whose answer depends on the locale.
+bool isNameChar(char c)
+{
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// A character the reader stops at before any element, finding no document: printable ASCII
+// that is not markup. Anything else there may be white space to the reader and is looked past.
+bool endsTheProlog(char c)
+{
+    return c > ' ' && c < 0x7F && c != '<';
+}
+
+bool matchesIgnoringAsciiCase(const char* text, const char* lowerCase, size_t len)
+{
+    for (size_t k = 0; k < len; ++k)
+    {
+        const char c = text[k] >= 'A' && text[k] <= 'Z' ? (char) (text[k] - 'A' + 'a') : text[k];
+        if (c != lowerCase[k])
+            return false;
+    }
+    return true;
 }
 
 int digitValue(char c, bool hex)
@@ -92,134 +119,290 @@ int digitValue(char c, bool hex)
     return -1;
 }
 
-// At an '&': a numeric reference must be digits and a ';' naming at most U+10FFFF, with at most
-// seven decimal or six hexadecimal digits. Named references are left to the reader, which
-// handles the five standard ones and keeps any other as text.
-bool checkReference(const char* p, size_t n, size_t& i)
+bool namesACharacter(uint32_t value)
 {
-    if (!startsWith(p, n, i, "&#"))
+    return value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
+// One walk over a text of n bytes of valid UTF-8, following the reader's steps.
+class Walk
+{
+public:
+    Walk(const char* text, size_t size) : p(text), n(size) {}
+
+    bool document()
     {
-        ++i;
+        if (!prolog())
+            return false;
+        if (i >= n || p[i] != '<')
+            return true; // no element: the reader stops and reads nothing
+        bool selfClosing = false;
+        if (!startTag(selfClosing))
+            return false;
+        return selfClosing || content();
+    }
+
+private:
+    bool at(const char* what) const
+    {
+        const size_t len = std::strlen(what);
+        return n - i >= len && std::memcmp(p + i, what, len) == 0;
+    }
+
+    // Moves just past the first `what` at or after `from`; false when there is none.
+    bool skipPast(size_t from, const char* what)
+    {
+        const size_t len = std::strlen(what);
+        for (size_t j = from; j + len <= n; ++j)
+            if (std::memcmp(p + j, what, len) == 0)
+            {
+                i = j + len;
+                return true;
+            }
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (i < n && isAsciiSpace(p[i]))
+            ++i;
+    }
+
+    // Before the first element the reader skips white space, comments and instructions, the
+    // declaration among them. Stops at the element's '<', or where the reader would stop.
+    bool prolog()
+    {
+        while (i < n)
+        {
+            if (at("<!--"))
+            {
+                if (!skipPast(i + 4, "-->"))
+                    return false;
+            }
+            else if (at("<?"))
+            {
+                if (!skipPast(i + 2, "?>"))
+                    return false;
+            }
+            else if (p[i] == '<' || endsTheProlog(p[i]))
+                return true;
+            else
+                ++i;
+        }
         return true;
     }
-    size_t j = i + 2;
-    const bool hex = j < n && (p[j] == 'x' || p[j] == 'X');
-    if (hex)
-        ++j;
-    const int maxDigits = hex ? 6 : 7;
-    uint32_t value = 0;
-    int digits = 0;
-    for (; j < n; ++j)
+
+    bool name()
     {
-        const int d = digitValue(p[j], hex);
-        if (d < 0)
-            break;
-        if (++digits > maxDigits)
+        if (i >= n || !(isAsciiLetter(p[i]) || p[i] == '_' || p[i] == ':'))
             return false;
-        value = value * (hex ? 16u : 10u) + (uint32_t) d;
+        while (i < n && isNameChar(p[i]))
+            ++i;
+        return true;
     }
-    if (digits == 0 || j >= n || p[j] != ';' || value > 0x10FFFF)
+
+    // At an '&'. The reader knows the five standard names (in any case) and numeric references;
+    // any other '&' makes it take everything up to the next ';' as a name, so it is refused.
+    bool reference()
+    {
+        static const char* const named[] = { "amp;", "quot;", "apos;", "lt;", "gt;" };
+        for (const char* entity : named)
+        {
+            const size_t len = std::strlen(entity);
+            if (n - i - 1 >= len && matchesIgnoringAsciiCase(p + i + 1, entity, len))
+            {
+                i += 1 + len;
+                return true;
+            }
+        }
+        if (n - i < 2 || p[i + 1] != '#')
+            return false;
+        size_t j = i + 2;
+        const bool hex = j < n && (p[j] == 'x' || p[j] == 'X');
+        if (hex)
+            ++j;
+        const int maxDigits = hex ? 6 : 7;
+        uint32_t value = 0;
+        int digits = 0;
+        for (; j < n; ++j)
+        {
+            const int d = digitValue(p[j], hex);
+            if (d < 0)
+                break;
+            if (++digits > maxDigits)
+                return false;
+            value = value * (hex ? 16u : 10u) + (uint32_t) d;
+        }
+        if (digits == 0 || j >= n || p[j] != ';' || !namesACharacter(value))
+            return false;
+        i = j + 1;
+        return true;
+    }
+
+    // A quoted attribute value: references as in text, and no raw '<' (the program escapes it).
+    bool quotedValue()
+    {
+        if (i >= n || (p[i] != '"' && p[i] != '\''))
+            return false;
+        const char quote = p[i++];
+        while (i < n)
+        {
+            if (p[i] == quote)
+            {
+                ++i;
+                return true;
+            }
+            if (p[i] == '<')
+                return false;
+            if (p[i] == '&')
+            {
+                if (!reference())
+                    return false;
+            }
+            else
+                ++i;
+        }
         return false;
-    i = j + 1;
+    }
+
+    // From the '<' of a start tag to just past its '>' or "/>": a name, then name="value" pairs
+    // with ASCII white space around them. Inside a tag the reader also skips comments and
+    // instructions and stops at the first character it cannot place, which the program never
+    // writes: all of that is refused.
+    bool startTag(bool& selfClosing)
+    {
+        ++i;
+        if (!name())
+            return false;
+        for (;;)
+        {
+            skipSpace();
+            if (at("/>"))
+            {
+                i += 2;
+                selfClosing = true;
+                return true;
+            }
+            if (at(">"))
+            {
+                ++i;
+                selfClosing = false;
+                return true;
+            }
+            if (!name())
+                return false;
+            skipSpace();
+            if (!at("="))
+                return false;
+            ++i;
+            skipSpace();
+            if (!quotedValue())
+                return false;
+        }
+    }
+
+    // The root's children up to its end tag, where the reader stops. Any end tag closes the
+    // innermost open element, as it does for the reader.
+    bool content()
+    {
+        int depth = 1;
+        while (i < n)
+        {
+            if (p[i] == '&')
+            {
+                if (!reference())
+                    return false;
+                continue;
+            }
+            if (p[i] != '<')
+            {
+                ++i;
+                continue;
+            }
+            if (at("<!--"))
+            {
+                if (!skipPast(i + 4, "-->"))
+                    return false;
+            }
+            else if (at("<![CDATA["))
+            {
+                if (!skipPast(i + 9, "]]>"))
+                    return false;
+            }
+            else if (at("</"))
+            {
+                if (!skipPast(i + 2, ">"))
+                    return false;
+                if (--depth == 0)
+                    return true;
+            }
+            else
+            {
+                if (depth >= maxNesting)
+                    return false;
+                bool selfClosing = false;
+                if (!startTag(selfClosing)) // an instruction among the children ends here too
+                    return false;
+                if (!selfClosing)
+                    ++depth;
+            }
+        }
+        return true; // unfinished elements are the reader's own error, and a safe one
+    }
+
+    const char* p;
+    size_t n;
+    size_t i = 0;
+};
+
+bool blockIsSafe(const void* data, size_t size, int depth);
+
+// Every binary XML block written into the element's attributes or text, at any depth.
+bool nestedBlocksAreSafe(const juce::XmlElement& element, int depth)
+{
+    auto valueIsSafe = [depth](const juce::String& value) {
+        juce::MemoryBlock block;
+        if (!decodeBase64Block(value, block) || block.getSize() < 4
+            || juce::ByteOrder::littleEndianInt(block.getData()) != magicXmlNumber)
+            return true;
+        return depth < maxNestedBlocks && blockIsSafe(block.getData(), block.getSize(), depth + 1);
+    };
+    if (element.isTextElement())
+        return valueIsSafe(element.getText());
+    for (int a = 0; a < element.getNumAttributes(); ++a)
+        if (!valueIsSafe(element.getAttributeValue(a)))
+            return false;
+    for (auto* child : element.getChildIterator())
+        if (!nestedBlocksAreSafe(*child, depth))
+            return false;
     return true;
 }
 
-bool isNameStart(char c)
+// The text of a binary XML block as the framework reads it: the length cut to the block and
+// at the first zero byte. False when the block holds no text.
+bool binaryText(const void* data, size_t size, const char*& text, size_t& length)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (unsigned char) c >= 0x80;
+    if (data == nullptr || size <= 8 || size > (size_t) std::numeric_limits<int>::max()
+        || juce::ByteOrder::littleEndianInt(data) != magicXmlNumber)
+        return false;
+    const auto stringLength = (int) juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (stringLength <= 0)
+        return false;
+    text = static_cast<const char*>(data) + 8;
+    length = textLength(text, (size_t) juce::jmin((int) size - 8, stringLength));
+    return true;
 }
 
-// From just after the '<' of a start tag to just past its '>': quoted values may hold anything
-// but a raw '<'; outside quotes a '<' is refused, as the reader would take it for markup.
-bool scanStartTag(const char* p, size_t n, size_t& i, bool& selfClosing)
+bool blockIsSafe(const void* data, size_t size, int depth)
 {
-    char quote = 0;
-    for (; i < n; ++i)
-    {
-        const char c = p[i];
-        if (c == '<')
-            return false;
-        if (c == '&' && quote != 0)
-        {
-            if (!checkReference(p, n, i))
-                return false;
-            --i;
-            continue;
-        }
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-        {
-            selfClosing = p[i - 1] == '/';
-            ++i;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool scanDocument(const char* p, size_t n)
-{
-    int depth = 0;
-    bool rootSeen = false;
-    size_t i = 0;
-    while (i < n)
-    {
-        if (p[i] == '&')
-        {
-            if (!checkReference(p, n, i))
-                return false;
-            continue;
-        }
-        if (p[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith(p, n, i, "<!--"))
-        {
-            if ((i = skipPast(p, n, i + 4, "-->")) == 0)
-                return false;
-        }
-        else if (startsWith(p, n, i, "<![CDATA["))
-        {
-            if (depth == 0 || (i = skipPast(p, n, i + 9, "]]>")) == 0)
-                return false;
-        }
-        else if (startsWith(p, n, i, "<?"))
-        {
-            if (rootSeen || (i = skipPast(p, n, i + 2, "?>")) == 0)
-                return false;
-        }
-        else if (startsWith(p, n, i, "</"))
-        {
-            if (depth == 0 || (i = skipPast(p, n, i + 2, ">")) == 0)
-                return false;
-            if (--depth == 0)
-                return true; // the reader stops at the root's end tag
-        }
-        else
-        {
-            if (i + 1 >= n || !isNameStart(p[i + 1]))
-                return false;
-            rootSeen = true;
-            if (++depth > maxNesting)
-                return false;
-            bool selfClosing = false;
-            ++i;
-            if (!scanStartTag(p, n, i, selfClosing))
-                return false;
-            if (selfClosing && --depth == 0)
-                return true;
-        }
-    }
-    return true; // unfinished elements are the reader's own error, and a safe one
+    const char* text = nullptr;
+    size_t length = 0;
+    if (!binaryText(data, size, text, length))
+        return true; // no reader of the framework's binary XML parses it
+    if (!isSafeXmlBytes(text, length))
+        return false;
+    const auto xml = juce::parseXML(juce::String::fromUTF8(text, (int) length));
+    return xml == nullptr || nestedBlocksAreSafe(*xml, depth);
 }
 } // namespace
 
@@ -228,7 +411,7 @@ bool isSafeXmlBytes(const char* bytes, size_t size)
     if (bytes == nullptr)
         return false;
     const size_t n = textLength(bytes, size);
-    return validUtf8(reinterpret_cast<const unsigned char*>(bytes), n) && scanDocument(bytes, n);
+    return validUtf8(reinterpret_cast<const unsigned char*>(bytes), n) && Walk(bytes, n).document();
 }
 
 bool isValidUtf8(const char* bytes, size_t size)
@@ -251,14 +434,49 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely(const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> xmlFromBinarySafely(const void* data, int size)
 {
-    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt(data) != magicXmlNumber)
+    const char* text = nullptr;
+    size_t length = 0;
+    if (size <= 0 || !binaryText(data, (size_t) size, text, length) || !isSafeXmlBytes(text, length))
         return {};
-    const auto stringLength = (int) juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
-    if (stringLength <= 0)
+    return juce::parseXML(juce::String::fromUTF8(text, (int) length));
+}
+
+bool base64SizeFits(const juce::String& text)
+{
+    const int dot = text.indexOfChar('.');
+    if (dot < 0)
+        return true; // the decoder refuses it without allocating
+    // The declared size read as the decoder reads it, against what the characters after the dot hold.
+    const int declared = text.substring(0, dot).getIntValue();
+    const auto capacity = ((juce::int64) text.length() - dot - 1) * 6 / 8 + 1;
+    return declared >= 0 && (juce::int64) declared <= capacity;
+}
+
+bool decodeBase64Block(const juce::String& text, juce::MemoryBlock& out)
+{
+    out.reset();
+    if (!base64SizeFits(text) || !out.fromBase64Encoding(text))
+    {
+        out.reset();
+        return false;
+    }
+    return true;
+}
+
+bool isSafeStateBlock(const void* data, size_t size)
+{
+    return blockIsSafe(data, size, 0);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlBytesSafely(const void* data, size_t size)
+{
+    if (data == nullptr)
         return {};
-    const auto* text = static_cast<const char*>(data) + 8;
-    const size_t n = textLength(text, (size_t) juce::jmin(size - 8, stringLength));
-    if (!isSafeXmlBytes(text, n))
+    auto* text = static_cast<const char*>(data);
+    size_t n = textLength(text, size);
+    if (n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) // a byte order mark, as the reader allows
+        text += 3, n -= 3;
+    if (n == 0 || n > (size_t) std::numeric_limits<int>::max() || !isSafeXmlBytes(text, n))
         return {};
     return juce::parseXML(juce::String::fromUTF8(text, (int) n));
 }
@@ -268,12 +486,6 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file)
     juce::MemoryBlock bytes;
     if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.getSize() == 0)
         return {};
-    auto* text = static_cast<const char*>(bytes.getData());
-    size_t n = textLength(text, bytes.getSize());
-    if (n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) // a byte order mark, as the reader allows
-        text += 3, n -= 3;
-    if (n == 0 || n > (size_t) std::numeric_limits<int>::max() || !isSafeXmlBytes(text, n))
-        return {};
-    return juce::parseXML(juce::String::fromUTF8(text, (int) n));
+    return parseXmlBytesSafely(bytes.getData(), bytes.getSize());
 }
 } // namespace qzd

@@ -1,5 +1,6 @@
 // The catalogue's list file, its data folder and the browser's view of the list.
 #include "HostingSupport.h"
+#include "support/CraftedXml.h"
 #include "support/MessageLoop.h"
 #include "support/Watchdog.h"
 #include "hosting/PluginCatalog.h"
@@ -87,15 +88,17 @@ TEST(PluginCatalog, ListFileEdgeCases)
 // one is written, and the next start reads that.
 TEST(PluginCatalog, DamagedListFileIsSetAsideAndReplaced)
 {
-    const std::string damaged[] = { "<KNOWNPLUGINS><?x?>t</KNOWNPLUGINS>", "<?xml \xF0", "strumenti" };
+    std::vector<std::string> damaged { "<?xml \xF0", "strumenti" };
+    for (const auto& c : qztest::craftedXml("KNOWNPLUGINS"))
+        damaged.push_back(c.text);
     for (const auto& content : damaged)
     {
-        SCOPED_TRACE(content);
+        SCOPED_TRACE(content.substr(0, 80));
         qzhosting::clearHome();
         const juce::MemoryBlock bytes(content.data(), content.size());
         ASSERT_TRUE(listFile().replaceWithData(bytes.getData(), bytes.getSize()));
         {
-            const qztest::Watchdog watchdog("Catalogue start with a damaged list file", std::chrono::seconds(10));
+            const qztest::Watchdog watchdog("Catalogue start with a damaged list file", qztest::doorTimeLimit);
             qzd::PluginCatalog catalog;
             EXPECT_EQ(catalog.list.getNumTypes(), 0);
         }

@@ -1,13 +1,16 @@
 // Checked XML reading: crafted texts that would hang the framework's reader or walk it past
 // the end of its text are refused; everything the program writes still reads back.
 #include "platform/SafeXml.h"
+#include "support/CraftedXml.h"
 #include "support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -89,9 +92,31 @@ TEST(SafeXml, CraftedTexts)
         { "empty reference", "<a>&#;</a>", false },
         { "negative reference", "<a>&#-5;</a>", false },
         { "reference without its semicolon at the end", "<a>&#65", false },
-        { "named references", "<a v=\"&lt;&quot;&unknown;\">&gt;&amp;</a>", true },
+        { "standard named references", "<a v=\"&lt;&quot;&apos;\">&gt;&amp;</a>", true },
+        { "standard names in any case, as the reader takes them", "<a v=\"&LT;&Quot;\">&AMP;</a>", true },
+        { "unknown named reference", "<a v=\"&unknown;\"/>", false },
+        { "ampersand that starts no reference", "<a>fish & chips</a>", false },
+        { "standard name without its semicolon", "<a>&amp </a>", false },
+        { "reference naming no character", "<a>&#0;</a>", false },
+        { "reference naming a surrogate", "<a>&#xD800;</a>", false },
+        { "control character written as a reference", "<a>&#1;&#9;</a>", true },
         { "document type with a recursive entity", "<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><a>&e;</a>", false },
         { "gap after the bracket", "< a/>", false },
+        { "text before any element: the reader finds no document", "hello <a><?x?>t</a>", true },
+        { "white space and control characters before the root", "\x01 \t\r\n<a/>", true },
+        { "a character the reader's locale may take for white space, then the hang",
+          "\xE2\x80\x83<a><?x?>t</a>", false },
+        { "name that is not ASCII", "<\xC3\xA9/>", false },
+        { "name ending in a letter that is not ASCII", "<a\xC3\xA9 b=\"1\"/>", false },
+        { "name starting with a digit", "<1a/>", false },
+        { "attribute without quotes", "<a b=c>t</a>", false },
+        { "attribute without a value", "<a b>t</a>", false },
+        { "attributes with no space between", "<a b=\"1\"c='2'/>", true },
+        { "white space around the equals sign", "<a b = \"1\" />", true },
+        { "comment inside a start tag", "<a <!-- x --> b=\"1\"/>", false },
+        { "slash not closing the tag", "<a / >t</a>", false },
+        { "anything up to the end tag's bracket", "<a><b></b junk?></a>", true },
+        { "text after the root is not read", "<a/>&b;<?x?>t", true },
         { "bracket inside a start tag", "<a <b>/>", false },
         { "quoted bracket-like text in a start tag", "<a v='x>y/'>t</a>", true },
         { "unterminated comment", "<a><!-- t</a>", false },
@@ -109,8 +134,17 @@ TEST(SafeXml, CraftedTexts)
         {
             EXPECT_EQ(parseBytes(c.text), nullptr);
         }
+        else
+        {
+            parseBytes(c.text); // whatever it reads, the reader finishes
+        }
     }
     EXPECT_NE(parseBytes(cases[0].text), nullptr);
+    for (const auto& c : qztest::craftedXml("KNOWNPLUGINS"))
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(qzd::isSafeXmlBytes(c.text.data(), c.text.size()));
+    }
 }
 
 TEST(SafeXml, WhatTheProgramWritesReadsBackUnchanged)
@@ -186,35 +220,150 @@ TEST(SafeXml, FilesAreCheckedAsBytes)
     dir.deleteRecursively();
 }
 
-// Random damage to a text the program writes: whatever the check lets through, the reader
-// finishes on, inside its text (the sanitizer build sees any read past the end).
+// Texts the program's writers produce: a state with nested texts, the catalogue's list and the
+// application's settings with the audio setup inside.
+std::vector<std::string> writtenTexts()
+{
+    std::vector<std::string> texts { writtenState().toStdString() };
+
+    juce::KnownPluginList list;
+    juce::PluginDescription d;
+    d.name = juce::String::fromUTF8("Synth & \"Pads\" <\xC3\xA8>");
+    d.pluginFormatName = "VST3";
+    d.fileOrIdentifier = "/usr/lib/vst3/Synth.vst3";
+    d.isInstrument = true;
+    list.addType(d);
+    list.addToBlacklist("/usr/lib/vst3/Crash.vst3");
+    texts.push_back(list.createXml()->toString().toStdString());
+
+    juce::XmlElement settings("PROPERTIES");
+    auto* audio = settings.createNewChildElement("VALUE");
+    audio->setAttribute("name", "audioSetup");
+    auto* setup = audio->createNewChildElement("DEVICESETUP");
+    setup->setAttribute("deviceType", "JACK");
+    setup->setAttribute("audioOutputDeviceName", "system");
+    auto* state = settings.createNewChildElement("VALUE");
+    state->setAttribute("name", "filterState");
+    juce::MemoryBlock session;
+    juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(writtenState()), session);
+    state->setAttribute("val", session.toBase64Encoding());
+    texts.push_back(settings.toString().toStdString());
+    return texts;
+}
+
+// Random damage to texts the program writes, made of the pieces the reader treats specially:
+// whatever the check lets through, the reader finishes on, inside its text (the sanitizer
+// build sees any read past the end). A regression that lets a hanging text through ends the
+// run through the watchdog instead of hanging it.
 TEST(SafeXml, DamagedTextsNeverHangTheReader)
 {
-    const auto original = writtenState().toStdString();
-    const std::string inserts[] = { "<?x?>", "<?", "?>", "&#", "\xFF", "\xF0", "<", "</", "<!--", "&#x110000;", "\"", "<!DOCTYPE" };
+    const auto originals = writtenTexts();
+    for (const auto& text : originals)
+        ASSERT_TRUE(qzd::isSafeXmlBytes(text.data(), text.size())) << text;
+
+    const std::string inserts[] = { "<?x?>", "<?", "?>", "&#", "&", ";", "&b", "&amp;", "&lt;", "&#65;", "&#x",
+                                    "\xFF", "\xF0", "\xA3\xA6", "\xC3\xA9", "<", "</", ">", "/>", "<a>", "</a>",
+                                    "<!--", "-->", "<![CDATA[", "]]>", "&#x110000;", "\"", "'", "=", " ",
+                                    "<!DOCTYPE", "t" };
     std::mt19937 rng(22);
     int accepted = 0;
-    for (int round = 0; round < 3000; ++round)
+    const auto started = std::chrono::steady_clock::now();
+    const auto timeBound = std::chrono::seconds(90); // the sanitizer build is several times slower
+    int round = 0;
+    for (; round < 30000 && std::chrono::steady_clock::now() - started < timeBound; ++round)
     {
-        auto text = original;
-        const int edits = 1 + (int) (rng() % 4);
+        auto text = originals[(size_t) round % originals.size()];
+        const int edits = 1 + (int) (rng() % 6);
         for (int e = 0; e < edits; ++e)
         {
             const size_t at = rng() % (text.size() + 1);
-            switch (rng() % 4)
+            switch (rng() % 5)
             {
-                case 0: text.insert(at, inserts[rng() % std::size(inserts)]); break;
-                case 1: if (at < text.size()) text[at] = (char) (rng() & 0xFF); break;
-                case 2: text.erase(at, rng() % 8); break;
-                default: text.resize(at); break;
+                case 0:
+                case 1: text.insert(at, inserts[rng() % std::size(inserts)]); break;
+                case 2: if (at < text.size()) text[at] = (char) (rng() & 0xFF); break;
+                case 3: text.erase(at, rng() % 8); break;
+                default: text.resize(at + (text.size() - at) * (rng() % 4) / 4); break;
             }
         }
         if (qzd::isSafeXmlBytes(text.data(), text.size()))
         {
             ++accepted;
-            withinTimeLimit([&text] { return qzd::parseXmlSafely(juce::String::fromUTF8(text.data(), (int) text.size())); });
+            const qztest::Watchdog watchdog("XML parse of a damaged text the check accepted", std::chrono::seconds(10));
+            juce::parseXML(juce::String::fromUTF8(text.data(), (int) text.size()));
         }
     }
-    EXPECT_GT(accepted, 100) << "the damage should leave many texts readable, or the loop proves little";
+    EXPECT_GT(accepted, round / 10) << "the damage should leave many texts readable, or the loop proves little";
+    EXPECT_GT(round, 1000) << "too few rounds inside the time bound";
+}
+
+// A state handed to a plug-in is checked to the bottom: a binary XML block written in base64
+// into another block's attribute or text is checked as well, however deep.
+TEST(SafeXml, NestedStateBlocksAreCheckedAtAnyDepth)
+{
+    auto wrap = [](const juce::MemoryBlock& inner, bool asText) {
+        juce::XmlElement outer("VST3PluginState");
+        if (asText)
+            outer.createNewChildElement("IComponent")->addTextElement(inner.toBase64Encoding());
+        else
+            outer.setAttribute("state", inner.toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(outer, block);
+        return block;
+    };
+    auto safe = [](const juce::MemoryBlock& b) { return qzd::isSafeStateBlock(b.getData(), b.getSize()); };
+
+    const auto good = qztest::binaryXml("<FIXTURE a=\"0.5\"><MIDILOG>90 3c 64</MIDILOG></FIXTURE>");
+    const auto hang = qztest::binaryXml("<FIXTURE><?x?>t</FIXTURE>");
+    const auto overRead = qztest::binaryXml("<FIXTURE x=\"U\xA3\xA6\"/>");
+    EXPECT_TRUE(safe(good));
+    EXPECT_TRUE(safe(wrap(good, true)));
+    EXPECT_TRUE(safe(wrap(wrap(good, false), true)));
+    for (const auto* bad : { &hang, &overRead })
+    {
+        EXPECT_FALSE(safe(*bad));
+        EXPECT_FALSE(safe(wrap(*bad, true)));
+        EXPECT_FALSE(safe(wrap(*bad, false)));
+        EXPECT_FALSE(safe(wrap(wrap(wrap(*bad, true), false), true)));
+    }
+    juce::MemoryBlock deep = good;
+    for (int i = 0; i < 12; ++i)
+        deep = wrap(deep, true);
+    EXPECT_FALSE(safe(deep)) << "deeper than any state is written";
+
+    const juce::MemoryBlock opaque("\x01\x02\x03 not XML", 14);
+    EXPECT_TRUE(safe(opaque)) << "a plug-in's own format is not the framework's to parse";
+    EXPECT_TRUE(qzd::isSafeStateBlock(nullptr, 0));
+}
+
+TEST(SafeXml, Base64BlocksDeclareSizesTheirTextHolds)
+{
+    juce::MemoryBlock original("state bytes", 11);
+    const auto written = original.toBase64Encoding();
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool fits;
+    } cases[] = {
+        { "what the framework writes", written, true },
+        { "empty block", juce::MemoryBlock().toBase64Encoding(), true },
+        { "no size at all: the decoder refuses it", "abcd", true },
+        { "negative size", "-1.abcd", false },
+        { "size past what an int holds, read as the decoder reads it", "99999999999.abcd", false },
+        { "two gigabytes from four characters", "2147483647.abcd", false },
+        { "a size the characters hold", "3.abcd", true },
+        { "one byte more than they hold", "5.abcd", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qzd::base64SizeFits(c.text), c.fits);
+    }
+    juce::MemoryBlock decoded;
+    ASSERT_TRUE(qzd::decodeBase64Block(written, decoded));
+    EXPECT_EQ(decoded, original);
+    EXPECT_FALSE(qzd::decodeBase64Block("2147483647.abcd", decoded));
+    EXPECT_TRUE(decoded.isEmpty());
 }
 } // namespace
