@@ -11,7 +11,10 @@ function(qz_add_fixture_synth target product code variant)
         NEEDS_MIDI_INPUT TRUE
         VST3_CATEGORIES Instrument Synth
         COPY_PLUGIN_AFTER_BUILD FALSE)
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fixtures/synth/FixtureSynth.cpp")
+    # The program's XML check too, so that a fuzzed state finds the program's faults, not the fixture's.
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fixtures/synth/FixtureSynth.cpp"
+                                     "${PROJECT_SOURCE_DIR}/source/platform/SafeXml.cpp")
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/source")
     target_compile_definitions(${target} PUBLIC QZ_FIXTURE_VARIANT=${variant})
     target_link_libraries(${target} PRIVATE qzdorna_juce)
     target_link_libraries(${target} PUBLIC qz_sanitizers) # the bundle's own wrapper sources too

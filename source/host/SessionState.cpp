@@ -29,8 +29,7 @@ juce::String base64Of(const juce::MemoryBlock& block)
 juce::MemoryBlock fromBase64(const juce::String& text)
 {
     juce::MemoryBlock block;
-    if (!block.fromBase64Encoding(text))
-        block.reset();
+    qzd::decodeBase64Block(text, block); // a declared size the text cannot fill is refused, not allocated
     return block;
 }
 
@@ -281,7 +280,7 @@ void QZDornaProcessor::restoreLane(int lane, const KeptRecord& record)
     if (!slot.loading && slot.instance != nullptr && slot.desc.fileOrIdentifier == d.fileOrIdentifier)
     {
         keptRecord[(size_t) lane] = {};
-        if (state.getSize() > 0)
+        if (state.getSize() > 0 && qzd::InstrumentSlot::canTakeState(state))
         {
             {
                 const juce::ScopedLock sl(slot.lock);

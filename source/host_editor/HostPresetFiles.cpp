@@ -1,6 +1,9 @@
 #include "host_editor/HostPresetFiles.h"
 
 #include "host_editor/Utf8.h"
+#include "platform/SafeXml.h"
+
+#include <limits>
 
 namespace qzd::presets
 {
@@ -34,11 +37,10 @@ bool isHostState(const void* data, size_t size)
     if (juce::ByteOrder::littleEndianInt(bytes) != magic)
         return false;
     const auto textLength = (size_t) juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (textLength == 0 || textLength > size - 8)
+    if (textLength == 0 || textLength > size - 8 || size > (size_t) std::numeric_limits<int>::max())
         return false;
-    const auto text = juce::String::fromUTF8(bytes + 8, (int) textLength);
-    juce::XmlDocument doc(text);
-    const auto root = doc.getDocumentElement(true);
+    // Checked as the session restore checks it: a file that would hang the reader is no host state.
+    const auto root = qzd::xmlFromBinarySafely(data, (int) size);
     return root != nullptr && root->hasTagName("QZDorna");
 }
 

@@ -1,5 +1,9 @@
 #include "host_editor/ThemeFile.h"
 
+#include "platform/SafeXml.h"
+
+#include <cstring>
+
 namespace qzd::theme
 {
 namespace
@@ -20,8 +24,11 @@ bool readDark(const juce::File& file)
         return true;
     juce::MemoryBlock bytes;
     in.readIntoMemoryBlock(bytes, maxThemeBytes);
-    const auto text = juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), (int) bytes.getSize());
-    return text.trim() != "chiaro";
+    const auto* raw = static_cast<const char*>(bytes.getData());
+    // Text is built only from whole UTF-8 without a zero byte: anything else is not the word.
+    if (bytes.isEmpty() || std::memchr(raw, 0, bytes.getSize()) != nullptr || !qzd::isValidUtf8(raw, bytes.getSize()))
+        return true;
+    return juce::String::fromUTF8(raw, (int) bytes.getSize()).trim() != "chiaro";
 }
 
 bool writeChoice(const juce::File& file, bool dark)

@@ -2,6 +2,9 @@
 
 #include "hosting/PluginCatalog.h"
 #include "hosting/PluginWindow.h"
+#include "platform/SafeXml.h"
+
+#include <limits>
 
 namespace qzd
 {
@@ -165,7 +168,7 @@ void InstrumentSlot::finishLoad(std::unique_ptr<juce::AudioPluginInstance> made,
     negotiateBuses(*made);
     made->setRateAndBufferSizeDetails(sampleRate, blockSize);
     made->prepareToPlay(sampleRate, blockSize);
-    if (pendingState.getSize() > 0)
+    if (pendingState.getSize() > 0 && canTakeState(pendingState))
         made->setStateInformation(pendingState.getData(), (int) pendingState.getSize());
     pendingState.reset();
     const int outputs = made->getTotalNumOutputChannels();
@@ -184,6 +187,19 @@ void InstrumentSlot::unload()
     pendingState.reset();
     swapIn(nullptr, juce::PluginDescription());
     status = "Nessuno strumento";
+}
+
+bool InstrumentSlot::canTakeState(const juce::MemoryBlock& state)
+{
+    if (state.getSize() > (size_t) std::numeric_limits<int>::max() || !isSafeStateBlock(state.getData(), state.getSize()))
+        return false;
+    const auto xml = xmlFromBinarySafely(state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return true; // the wrapper finds no XML and applies nothing
+    for (const char* part : { "IComponent", "IEditController" })
+        if (auto* e = xml->getChildByName(part); e != nullptr && !base64SizeFits(e->getAllSubText()))
+            return false;
+    return true;
 }
 
 juce::MemoryBlock InstrumentSlot::getState()

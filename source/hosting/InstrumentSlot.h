@@ -34,6 +34,11 @@ public:
     // Why `load` would refuse a description without creating anything; empty when it would try.
     static juce::String refusalFor(const juce::PluginDescription& d);
 
+    // True when a saved state may be handed to a hosted instance: JUCE's VST3 wrapper parses it
+    // as binary XML, then decodes its "IComponent" and "IEditController" texts from base64, all
+    // unchecked. A state refused here is not handed over, as one that did not decode.
+    static bool canTakeState(const juce::MemoryBlock& state);
+
     // Message thread. While loading, the state about to be applied; else the instance's state.
     juce::MemoryBlock getState();
 

@@ -91,7 +91,7 @@ void QZSorvelEditor::loadPresetFile(const juce::File& file)
 {
     if (!file.existsAsFile())
         return;
-    const auto xml = qzd::parseXmlSafely(file.loadFileAsString());
+    const auto xml = qzd::parseXmlFileSafely(file); // bytes checked before any text is made of them
     const auto type = instrument.apvts.state.getType();
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(type.toString()))
         return;

@@ -5,6 +5,7 @@
 #include "ControlSupport.h"
 #include "host/RestoreGuard.h"
 #include "platform/SafeXml.h"
+#include "support/CraftedXml.h"
 #include "support/FixtureState.h"
 #include "support/MessageLoop.h"
 
@@ -375,6 +376,80 @@ TEST(HostSession, MutatedSessionsLeaveEverythingInRange)
         }
     }
     qztest::pumpFor(50);
+}
+
+// Every crafted text as a whole session: refused before the reader sees it, inside the time
+// limit, and nothing changes.
+TEST(HostSession, CraftedSessionsChangeNothing)
+{
+    QZDornaProcessor host;
+    hostctl::setPlain(host.apvts, "aGain", -3.0f);
+    host.presetName = "Serata";
+    const auto before = saveOf(host);
+    for (const auto& c : qztest::craftedXml("QZDorna"))
+    {
+        SCOPED_TRACE(c.name);
+        {
+            const qztest::Watchdog watchdog(c.name, qztest::doorTimeLimit);
+            restore(host, qztest::binaryXml(c.text));
+            qztest::pumpFor(5);
+        }
+        EXPECT_TRUE(saveOf(host) == before);
+    }
+}
+
+// A lane's saved instrument state is parsed by JUCE's VST3 wrapper as binary XML when it is
+// handed over, and the plug-in's own state inside it by the plug-in: a state that would hang
+// either reader, or make the wrapper allocate what its text declares, is not handed over,
+// whether the instrument is loaded anew or already in the lane.
+TEST(HostSession, ALaneStateThatWouldHangItsReaderIsNotHandedOver)
+{
+    QZDornaProcessor first;
+    first.prepareToPlay(48000.0, 256);
+    hostctl::setPlain(first.apvts, "aLive", 1.0f);
+    ASSERT_TRUE(hostctl::loadAndWait(first, 0, hostctl::synthDescription()));
+    hostctl::setHosted(*first.slots[0].instance, "Level", 0.2f);
+    const auto session = xmlOf(saveOf(first));
+    ASSERT_NE(session, nullptr);
+
+    const auto componentHang = qztest::binaryXml("<FIXTURE level=\"0.2\"><?x?>t</FIXTURE>").toBase64Encoding();
+    const struct
+    {
+        const char* name;
+        std::string wrapperText;
+    } cases[] = {
+        { "instruction then text in the wrapper's state", "<VST3PluginState><?x?>t</VST3PluginState>" },
+        { "an entity swallowing the wrapper's end tag", "<VST3PluginState>&b</VST3PluginState>;<?p?>t</VST3PluginState>" },
+        { "stray bytes in the wrapper's state", "<VST3PluginState x=\"U\xA3\xA6\"/>" },
+        { "the plug-in's own state hangs its reader",
+          "<VST3PluginState><IComponent>" + componentHang.toStdString() + "</IComponent></VST3PluginState>" },
+        { "a component state declaring two gigabytes",
+          "<VST3PluginState><IComponent>2147483647.abcd</IComponent></VST3PluginState>" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto crafted = std::make_unique<juce::XmlElement>(*session);
+        crafted->getChildByName("A")->setAttribute("state", qztest::binaryXml(c.wrapperText).toBase64Encoding());
+        const auto block = blobOf(*crafted);
+        const qztest::Watchdog watchdog(c.name, qztest::doorTimeLimit);
+
+        QZDornaProcessor fresh;
+        fresh.prepareToPlay(48000.0, 256);
+        restore(fresh, block);
+        ASSERT_TRUE(qztest::pumpUntil([&] { return lanesSettled(fresh); }, 20000));
+        ASSERT_NE(fresh.slots[0].instance, nullptr) << "the instrument loads, with its own defaults";
+        const auto state = qztest::fixtureState(*fresh.slots[0].instance);
+        ASSERT_NE(state, nullptr);
+        EXPECT_NE(state->getDoubleAttribute("level"), 0.2);
+
+        hostctl::setHosted(*first.slots[0].instance, "Level", 0.9f);
+        const int swaps = first.slots[0].swapCount.load();
+        restore(first, block); // the same instrument: restored in place, or here not at all
+        qztest::pumpFor(20);
+        EXPECT_EQ(first.slots[0].swapCount.load(), swaps);
+        EXPECT_NEAR(qztest::fixtureState(*first.slots[0].instance)->getDoubleAttribute("level"), 0.9, 1.0e-6);
+    }
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 #include "host_editor/HostPresetFiles.h"
 #include "host_editor/ThemeFile.h"
 
+#include "support/CraftedXml.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,21 @@ TEST(ThemeFile, OnlyTheTrimmedWordChiaroMeansLight)
     {
         file.replaceWithText(c.content, false, false, nullptr);
         EXPECT_EQ(qzd::theme::readDark(file), c.dark) << '"' << c.content << '"';
+    }
+    // Bytes that are not whole UTF-8 text are not the word, however they end.
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } damaged[] = { { "a lone lead byte", "\xF0" },
+                    { "the word with a lead byte after it", "chiaro\xF0" },
+                    { "the word with a lead byte and a line end after it", "chiaro\xF0\n" },
+                    { "the word after a stray continuation byte", "\xA3chiaro" },
+                    { "the word with a zero byte after it", std::string("chiaro\0", 7) } };
+    for (const auto& c : damaged)
+    {
+        file.replaceWithData(c.bytes.data(), c.bytes.size());
+        EXPECT_TRUE(qzd::theme::readDark(file)) << c.name;
     }
     // A huge file is not one this program wrote: read as dark without reading it whole.
     file.replaceWithText("chiaro" + juce::String::repeatedString(" ", 100000), false, false, nullptr);
@@ -129,6 +146,29 @@ TEST(HostPresetFiles, ReadSortsFilesIntoLoadableIgnoredAndRefused)
     EXPECT_TRUE(qzd::presets::refusalText(R::empty, huge).isEmpty());
     EXPECT_TRUE(qzd::presets::refusalText(R::tooLarge, huge).contains("huge.qzdorna"));
     EXPECT_TRUE(qzd::presets::refusalText(R::notHostState, huge).contains("huge.qzdorna"));
+}
+
+// Every crafted text as the body of a ".qzdorna" file: the preset door refuses each as no host
+// state, inside the time limit, before the reader sees it.
+TEST(HostPresetFiles, CraftedFilesAreRefusedBeforeTheReaderSeesThem)
+{
+    TempFolder tmp;
+    using R = qzd::presets::ReadResult;
+    juce::MemoryBlock out;
+    for (const auto& c : qztest::craftedXml("QZDorna"))
+    {
+        SCOPED_TRACE(c.name);
+        const auto block = qztest::binaryXml(c.text);
+        const auto file = tmp.write("crafted.qzdorna", block.getData(), block.getSize());
+        const qztest::Watchdog watchdog(c.name, qztest::doorTimeLimit);
+        EXPECT_EQ(qzd::presets::read(file, out), R::notHostState);
+        EXPECT_TRUE(out.isEmpty());
+    }
+    // Stray bytes right after the header, the length counting all of them.
+    const std::string stray(21, '\xA6');
+    auto file = tmp.write("stray.qzdorna", qztest::binaryXml(stray).getData(), stray.size() + 9);
+    const qztest::Watchdog watchdog("stray bytes", qztest::doorTimeLimit);
+    EXPECT_EQ(qzd::presets::read(file, out), R::notHostState);
 }
 
 TEST(HostPresetFiles, WriteCreatesTheFolderAndReportsFailure)

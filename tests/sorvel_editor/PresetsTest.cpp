@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 
 #include "support/BoxProbe.h"
+#include "support/CraftedXml.h"
 #include "support/MenuProbe.h"
 #include "support/Mouse.h"
 #include "support/OnScreen.h"
@@ -140,6 +141,27 @@ TEST_F(EditorTest, ARootInAnotherCaseLoadsAsTheExactTypeAndSurvivesARestore)
     QZSorvelProcessor restored;
     restored.setStateInformation(saved.getData(), (int) saved.getSize());
     EXPECT_EQ(restored.apvts.getParameter("cutoff")->getValue(), loaded);
+}
+
+// Every crafted text as a ".qzsorvel" file: its bytes are checked before any text is made of
+// them, and the load changes nothing, inside the time limit.
+TEST_F(EditorTest, CraftedPresetFilesLoadNothing)
+{
+    const auto folder = QZSorvelEditor::presetFolder();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = folder.getChildFile("crafted.qzsorvel");
+    instrument.apvts.getParameter("cutoff")->setValueNotifyingHost(0.3f);
+    const float before = instrument.apvts.getParameter("cutoff")->getValue();
+    instrument.presetName = "keep";
+    for (const auto& c : qztest::craftedXml("QZSorvel"))
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(file.replaceWithData(c.text.data(), c.text.size()));
+        const qztest::Watchdog watchdog(c.name, qztest::doorTimeLimit);
+        editor->loadPresetFile(file);
+        EXPECT_EQ(instrument.presetName, "keep");
+        EXPECT_EQ(instrument.apvts.getParameter("cutoff")->getValue(), before);
+    }
 }
 
 TEST_F(EditorTest, NamesAreTrimmedAndMadeLegalOnlyInTheFileName)
