@@ -2,6 +2,7 @@
 // in the program's data folder and, where a JACK server runs, a JACK MIDI input beside the
 // MIDI devices of the settings dialog.
 #include "platform/JackMidiInput.h"
+#include "platform/SettingsFile.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,6 +33,9 @@ public:
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
         options.folderName = dataFolder().getFullPathName();
+        // JUCE's reader would hang or read past the end on some damaged files, at every start:
+        // such a file is set aside before JUCE reads it, and the program starts with defaults.
+        qzd::settingsFile::setAsideIfUnreadable(options.getDefaultFile());
         properties.setStorageParameters(options);
     }
 
