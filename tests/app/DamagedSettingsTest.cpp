@@ -1,14 +1,14 @@
 // A settings file that would hang JUCE's reader at every start is set aside by the shell before
 // JUCE reads it: the program opens its window with default settings and keeps the damaged file.
 #include "AppOnScreen.h"
+#include "support/Needs.h"
 
 #include <gtest/gtest.h>
 
 TEST(Application, StartsWithDefaultsWhenItsSettingsFileWouldHangIt)
 {
     const auto displayName = juce::SystemStats::getEnvironmentVariable("DISPLAY", {});
-    if (displayName.isEmpty())
-        GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    QZ_NEEDS(displayName.isNotEmpty()) << "no X display (the test command starts Xvfb)";
     const qztest::XDriver screen(displayName);
 
     qztest::PrivateHome home;
