@@ -17,6 +17,18 @@ namespace
 {
 juce::JUCEApplicationBase* noApplication() { return nullptr; }
 
+// A skip's message on one line, without GoogleTest's "Skipped" heading.
+std::string reason(std::string message)
+{
+    const std::string heading = "Skipped\n";
+    if (message.compare(0, heading.size(), heading) == 0)
+        message.erase(0, heading.size());
+    for (auto& c : message)
+        if (c == '\n')
+            c = ' ';
+    return message;
+}
+
 class SkipReport : public ::testing::EmptyTestEventListener
 {
 public:
@@ -29,8 +41,8 @@ public:
             return;
         std::string line = std::string(info.test_suite_name()) + "." + info.name();
         for (int i = 0; i < result->total_part_count(); ++i)
-            if (const auto& part = result->GetTestPartResult(i); part.skipped() && *part.message() != 0)
-                line += std::string(": ") + part.message();
+            if (const auto& part = result->GetTestPartResult(i); part.skipped())
+                line += ": " + reason(part.message());
         skipped.push_back(line);
     }
 
