@@ -1,5 +1,6 @@
 // The host's 33 ms housekeeping on the message thread: touched parameters of the hosted
-// instruments, automatic captures, withdrawn captures, invalid output, macro notifications, latency.
+// instruments, automatic captures, withdrawn and stopped captures, invalid output, macro
+// notifications, latency.
 #include "host/QZDornaProcessor.h"
 
 void QZDornaProcessor::timerCallback()
@@ -9,6 +10,7 @@ void QZDornaProcessor::timerCallback()
         publishSlotTouch(lane);
         captureChangedSound(lane);
         withdrawEmptiedCapture(lane);
+        stopCaptureForLivePlay(lane);
         watchInvalidOutput(lane);
     }
     notifyDirtyTargets();
@@ -65,6 +67,19 @@ void QZDornaProcessor::withdrawEmptiedCapture(int lane)
     capturedSwap[lane] = -1;
     captureStatus[lane] = {};
     ++statusCounter;
+}
+
+// A lane switched to live play takes its instrument back: a capture still running on it stops
+// (a capture never runs while its lane is live), and back in CATTURATO the lane is captured by
+// itself again.
+void QZDornaProcessor::stopCaptureForLivePlay(int lane)
+{
+    auto& capturer = capturers[(size_t) lane];
+    const auto& lp = laneParams[(size_t) lane];
+    if (lp.live == nullptr || !lp.live->get() || !capturer.isThreadRunning() || capturer.threadShouldExit())
+        return;
+    capturer.signalThreadShouldExit();
+    requestedSwap[lane] = -1;
 }
 
 // The status line says so while a lane's instrument gives invalid output, and for two seconds after.

@@ -158,7 +158,8 @@ bool runLane(QZDornaProcessor& p, int lane, bool locked, int n, const LaneFlags&
 {
     auto& slot = p.slots[(size_t) lane];
     const bool busy = slot.busy.load();
-    const bool playsLive = f.live[lane] && f.on[lane] && !busy;
+    const bool wantsLive = f.live[lane] && f.on[lane];
+    const bool playsLive = wantsLive && !busy;
     bool rendered = false, ran = false, wanted = false;
 
     if (playsLive)
@@ -179,10 +180,12 @@ bool runLane(QZDornaProcessor& p, int lane, bool locked, int n, const LaneFlags&
             p.tailLeft[lane] = (int) (p.sampleRate * 15.0);
             p.tailSilence[lane] = 0;
         }
-        else
+        else if (!wantsLive)
             p.laneMidi[lane].clear();
         p.liveActive[lane] = false;
-        wanted = p.tailLeft[lane] > 0;
+        // A lane switched to live play while its capture still runs (the timer stops it) keeps
+        // the notes played meanwhile for its instrument, instead of losing them.
+        wanted = p.tailLeft[lane] > 0 || wantsLive;
         if (locked && !busy && wanted)
         {
             ran = renderInstrument(p, lane, n, midiForInstrument(p, lane)) == Rendered::yes;

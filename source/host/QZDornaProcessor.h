@@ -310,6 +310,7 @@ private:
     };
     std::array<InvalidWatch, numLanes> invalidWatch {};
     void watchInvalidOutput(int lane);
+    void stopCaptureForLivePlay(int lane);
 
     // Why a lane cannot be captured now; empty when it can (message thread).
     juce::String captureRefusal(int lane) const;

@@ -3,6 +3,7 @@
 // texts, a silent instrument, the size guard, and a lane emptied while its capture runs.
 #include "ControlSupport.h"
 #include "hosting/CaptureAnalysis.h"
+#include "support/FixtureState.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +233,43 @@ TEST(HostCapture, BeforePreparationTheCaptureUsesTheInitialRateAndBlock)
     EXPECT_EQ(host.capturers[0].sampleRate, 44100.0);
     EXPECT_EQ(host.capturers[0].blockSize, 16);
     ASSERT_TRUE(hostctl::waitForCapture(host, 0));
+}
+
+// A lane switched to live play while its capture runs takes its instrument back at once: the
+// capture stops, and the notes played meanwhile reach the instrument instead of being lost.
+TEST(HostCapture, GoingLiveWhileTheLaneIsCapturedStopsTheCaptureAndKeepsTheNotes)
+{
+    QZDornaProcessor host;
+    host.prepareToPlay(48000.0, 512);
+    hostctl::setPlain(host.apvts, "bOn", 0.0f);
+    hostctl::setPlain(host.apvts, "aeqOn", 0.0f);
+    hostctl::setPlain(host.apvts, "aCapHold", 12.0f); // long enough to be running when the lane goes live
+    hostctl::setPlain(host.apvts, "aCapTail", 8.0f);
+    ASSERT_TRUE(hostctl::loadAndWait(host, 0, hostctl::synthDescription())); // Live off: it captures by itself
+    ASSERT_TRUE(qztest::pumpUntil([&] { return host.capturers[0].isThreadRunning(); }, 2000));
+
+    hostctl::setPlain(host.apvts, "aLive", 1.0f);
+    juce::AudioBuffer<float> out(2, 512);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 70, (juce::uint8) 100), 0); // no note the capture plays
+        host.processBlock(out, midi);
+        peak = std::max(peak, host.buffers[0].getMagnitude(0, 0, 512));
+        qztest::pumpFor(5);
+    }
+    ASSERT_TRUE(hostctl::waitForCapture(host, 0));
+    EXPECT_EQ(host.captureStatus[0], "Cattura annullata");
+    EXPECT_TRUE(qztest::fixtureMidiLog(*host.slots[0].instance).joinIntoString(", ").contains("on 70 100"));
+    EXPECT_GT(peak, 0.05f) << "the note played while the capture stopped was lost";
+
+    // Back in CATTURATO the lane is captured by itself again.
+    hostctl::setPlain(host.apvts, "aCapHold", 0.5f);
+    hostctl::setPlain(host.apvts, "aCapTail", 0.2f);
+    hostctl::setPlain(host.apvts, "aLive", 0.0f);
+    ASSERT_TRUE(qztest::pumpUntil([&] { return host.capturers[0].isThreadRunning() || host.captured[0].load(); }, 2000));
+    ASSERT_TRUE(hostctl::waitForCapture(host, 0));
+    EXPECT_TRUE(host.captured[0].load()) << host.captureStatus[0];
 }
