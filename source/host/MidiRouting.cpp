@@ -2,6 +2,7 @@
 // instrument by which lanes play their capture; releasing a lane that stops playing live.
 #include "host/AudioPath.h"
 #include "host/QZDornaProcessor.h"
+#include "platform/WellFormedMidi.h"
 
 namespace qzd::audio
 {
@@ -54,6 +55,13 @@ void passOn(QZDornaProcessor& p, const juce::MidiMessageMetadata& m, const LaneF
             p.laneMidi[lane].addEvent(m.data, m.numBytes, m.samplePosition);
 }
 
+// The door for the block's MIDI: what is not one complete message reaches no lane and not the
+// instrument.
+bool isWellFormed(const juce::MidiMessageMetadata& m) noexcept
+{
+    return qzd::isWellFormedMidi(m.data, m.numBytes);
+}
+
 bool isNote(const juce::MidiMessageMetadata& m) noexcept
 {
     const int kind = m.data[0] & 0xf0;
@@ -64,12 +72,16 @@ void selectFeed(QZDornaProcessor& p, const juce::MidiBuffer& midi, int n, const 
 {
     const int mode = (f.feeds[0] ? 1 : 0) + (f.feeds[1] ? 2 : 0);
     if (mode == 3)
-        p.sorvelMidi.addEvents(midi, 0, n, 0);
+    {
+        for (const auto m : midi)
+            if (m.samplePosition >= 0 && m.samplePosition < n && isWellFormed(m))
+                p.sorvelMidi.addEvent(m.data, m.numBytes, m.samplePosition);
+    }
     else if (mode != 0)
         p.sorvelMidi.addEvents(p.laneMidi[mode - 1], 0, n, 0);
     else
         for (const auto m : midi)
-            if (!isNote(m))
+            if (!isNote(m) && isWellFormed(m))
                 p.sorvelMidi.addEvent(m.data, m.numBytes, m.samplePosition);
 
     // Notes started under the old feed must not hang when the feed changes.
@@ -87,7 +99,7 @@ void routeMidi(QZDornaProcessor& p, juce::MidiBuffer& midi, int n, const LaneFla
 
     for (const auto m : midi)
     {
-        if (m.numBytes < 1)
+        if (!isWellFormed(m))
             continue;
         const int status = m.data[0];
         const int kind = status & 0xf0, ch = status & 0x0f;

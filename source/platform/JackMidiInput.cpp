@@ -1,5 +1,7 @@
 #include "platform/JackMidiInput.h"
 
+#include "platform/WellFormedMidi.h"
+
 #include <cstdint>
 #include <dlfcn.h>
 
@@ -114,6 +116,8 @@ struct JackMidiInput::Client
                 continue;
             if (ev.buffer[0] == 0xf0 || ev.size > 3)
                 continue; // system exclusive and longer messages are not for this program
+            if (!isWellFormedMidi(ev.buffer, (int) ev.size))
+                continue; // a cut or damaged message never reaches the instruments
             const double stamp = now + ev.time * secondsPerFrame;
             owner->receiver(juce::MidiMessage(ev.buffer, (int) ev.size, stamp));
         }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 juce::String text(const juce::MidiBuffer& b)
@@ -178,6 +180,50 @@ TEST_F(MidiRouting, TheSorvelFeedFollowsTheLanesThatPlayTheirCapture)
         rig->host().captured[1].store(c.bFeeds);
         const auto r = route({ { 1, on(60) }, { 2, on(50) }, { 3, juce::MidiMessage::pitchWheel(1, 9000) }, { 5, off(60) } });
         EXPECT_EQ(r[2], c.sorvel); // the first block after a reset: no mode change is announced
+    }
+}
+
+// Damaged messages from a host or a device: none reaches a lane or the instrument, whichever
+// lanes feed it, and a good message in the same block still does.
+TEST_F(MidiRouting, MalformedMessagesStopAtTheDoor)
+{
+    const std::vector<std::vector<juce::uint8>> crafted = {
+        { 0xb0, 0x80, 0x01 },       // controller number over 127
+        { 0xb0, 0x07, 0xff },       // controller value over 127
+        { 0x90, 0x3c },             // note-on cut short
+        { 0x80, 0xbc, 0x40 },       // note-off key over 127
+        { 0xa0, 0x3c, 0x90 },       // aftertouch pressure over 127
+        { 0xe0, 0x00 },             // pitch bend cut short
+        { 0xc0 },                   // program change without its number
+        { 0xf0 },                   // lone system-exclusive start
+        { 0xf0, 0x01, 0x02 },       // system exclusive without its end
+        { 0xf0, 0x81, 0xf7 },       // system exclusive with a status byte inside
+        { 0xf7 },                   // lone end of exclusive
+        { 0xf4 },                   // undefined status
+        { 0xff, 0x2f, 0x00 },       // a file's meta event
+    };
+    for (const bool bothFeed : { false, true })
+    {
+        SCOPED_TRACE(bothFeed ? "both lanes feed the instrument" : "no lane feeds the instrument");
+        SetUp();
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            rig->set(lane == 0 ? "aLive" : "bLive", bothFeed ? 0.0f : 1.0f);
+            rig->host().captured[lane].store(bothFeed);
+        }
+        juce::MidiBuffer in;
+        for (const auto& bytes : crafted)
+            in.addEvent(bytes.data(), (int) bytes.size(), 1);
+        in.addEvent(juce::MidiMessage::controllerEvent(1, 7, 90), 2);
+        auto& h = rig->host();
+        qzd::audio::routeMidi(h, in, 128, qzd::audio::readLaneFlags(h));
+        EXPECT_EQ(text(h.laneMidi[0]), "cc 7 90 @2");
+        EXPECT_EQ(text(h.laneMidi[1]), "cc 7 90 @2");
+        EXPECT_EQ(text(h.sorvelMidi), "cc 7 90 @2");
+        for (int lane = 0; lane < 2; ++lane)
+            for (const auto& row : h.noteMap[lane])
+                for (const auto entry : row)
+                    EXPECT_EQ(entry, -1); // no half message started a note
     }
 }
 
