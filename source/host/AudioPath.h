@@ -2,6 +2,7 @@
 // The steps of the host's block processing, as functions over the processor's members, and the
 // little state a block hands to the next that the processor's own member list does not hold.
 #include "eq/Band.h"
+#include "sorvel/HostClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,6 +31,10 @@ struct AudioPathState
     juce::MidiBuffer chunkMidi;
     // Each equaliser's last record without a non-finite value.
     qeq::Settings lastFiniteEq[3];
+    // The host's play head as the lanes' instruments see it: the same sane clock as the
+    // instrument's. An instance reads it only inside its block processing (the framework's VST3
+    // wrapper), never while it is destroyed, so the slots may outlive it.
+    qzsg::SanePlayHead lanePlayHead;
     // Blocks in which a lane's instrument gave invalid output (a sample not finite or beyond
     // +36 dBFS), each silenced whole; and the ramp that brings the lane back in afterwards.
     std::atomic<int> invalidBlocks[2] { { 0 }, { 0 } };

@@ -107,7 +107,9 @@ Rendered renderInstrument(QZDornaProcessor& p, int lane, int n, juce::MidiBuffer
     auto* inst = slot.instance.get();
     if (inst == nullptr)
         return Rendered::no;
-    inst->setPlayHead(p.getPlayHead());
+    auto* head = p.getPlayHead();
+    p.pathState.lanePlayHead.follow(head);
+    inst->setPlayHead(head != nullptr ? &p.pathState.lanePlayHead : nullptr);
     const int outs = inst->getTotalNumOutputChannels();
     if (outs <= 0)
         return Rendered::no;

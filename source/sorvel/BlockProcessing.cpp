@@ -4,6 +4,7 @@
 #include "sorvel/SorvelProcessor.h"
 
 #include "engine/Tables.h"
+#include "sorvel/HostClock.h"
 #include "sorvel/ParamWrites.h"
 
 #include <cmath>
@@ -14,24 +15,6 @@ constexpr double clockJumpBeats = 0.05;
 constexpr int arpCapacity = sg::Engine::kArpNotes;
 
 bool learnable(int controller) { return controller <= 119 && controller != 0 && controller != 32 && controller != 64; }
-
-// A host may send any double as its clock. A tempo that is not a number counts as the slowest,
-// as the effects take it; any other stays within 0..1000 BPM (the engine plays 120 at 1 BPM or
-// less). A song position that is not finite or lies beyond a billion beats is no position: the
-// clock runs on by itself, as with a host that gives none.
-constexpr double slowestTempo = 20.0;
-constexpr double fastestTempo = 1000.0;
-constexpr double furthestBeat = 1.0e9;
-
-double saneTempo(double bpm) noexcept
-{
-    return std::isnan(bpm) ? slowestTempo : juce::jlimit(0.0, fastestTempo, bpm);
-}
-
-bool isSanePosition(double ppq) noexcept
-{
-    return std::isfinite(ppq) && std::abs(ppq) <= furthestBeat;
-}
 } // namespace
 
 void QZSorvelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -137,12 +120,15 @@ QZSorvelProcessor::BlockTime QZSorvelProcessor::placeClock()
 {
     double tempo = 120.0, position = lastHostPos;
     bool playing = false;
+    // Without a sane position the clock runs on by itself, as with a host that gives none; the
+    // engine plays 120 BPM at 1 BPM or less.
     if (auto* head = getPlayHead())
-        if (const auto pos = head->getPosition())
+        if (const auto raw = head->getPosition())
         {
-            if (const auto bpm = pos->getBpm())
-                tempo = saneTempo(*bpm);
-            if (const auto ppq = pos->getPpqPosition(); ppq && pos->getIsPlaying() && isSanePosition(*ppq))
+            const auto pos = qzsg::saneClock(*raw);
+            if (const auto bpm = pos.getBpm())
+                tempo = *bpm;
+            if (const auto ppq = pos.getPpqPosition(); ppq && pos.getIsPlaying())
             {
                 position = *ppq;
                 lastHostPos = position;
