@@ -1,5 +1,6 @@
 #include "host/ForwardParam.h"
 
+#include <cmath>
 #include <set>
 
 namespace qzd
@@ -21,6 +22,10 @@ float ForwardParam::getValue() const { return target->getValue(); }
 
 void ForwardParam::setValue(float newValue)
 {
+    // A value that is not finite never reaches the instrument or the listeners of its
+    // parameter (its controls among them): the mirror keeps the last finite one.
+    if (!std::isfinite(newValue))
+        return;
     const ForwardGuard guard;
     target->setValue(newValue);
     target->sendValueChangedMessageToListeners(newValue);

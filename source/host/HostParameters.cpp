@@ -1,6 +1,7 @@
 #include "host/HostParameters.h"
 
 #include "loading/NoteName.h"
+#include "sorvel/FiniteParameters.h"
 
 #include <cfenv>
 #include <cmath>
@@ -179,19 +180,19 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const HostParamRow& ro
     switch (row.kind)
     {
         case HostKind::toggle:
-            return std::make_unique<juce::AudioParameterBool>(id, row.name, row.defaultValue > 0.5f);
+            return std::make_unique<qzsg::FiniteBool>(id, row.name, row.defaultValue > 0.5f);
         case HostKind::choice:
-            return std::make_unique<juce::AudioParameterChoice>(id, row.name, row.choices, (int) row.defaultValue);
+            return std::make_unique<qzsg::FiniteChoice>(id, row.name, row.choices, (int) row.defaultValue);
         case HostKind::integer:
-            return std::make_unique<juce::AudioParameterInt>(
+            return std::make_unique<qzsg::FiniteInt>(
                 id, row.name, (int) row.start, (int) row.end, (int) row.defaultValue,
                 juce::AudioParameterIntAttributes().withStringFromValueFunction(intText(row.text)));
         case HostKind::floating:
-            return std::make_unique<juce::AudioParameterFloat>(
+            return std::make_unique<qzsg::FiniteFloat>(
                 id, row.name, juce::NormalisableRange<float>(row.start, row.end, 0.0f, row.skew, false),
                 row.defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction(floatText(row.text)));
         case HostKind::logFloating:
-            return std::make_unique<juce::AudioParameterFloat>(
+            return std::make_unique<qzsg::FiniteFloat>(
                 id, row.name, logRange(row.start, row.end), row.defaultValue,
                 juce::AudioParameterFloatAttributes().withStringFromValueFunction(floatText(row.text)));
     }

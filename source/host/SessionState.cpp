@@ -5,6 +5,7 @@
 
 #include "host/RestoreGuard.h"
 #include "platform/SafeXml.h"
+#include "sorvel/SavedValues.h"
 
 #include <cmath>
 #include <limits>
@@ -13,6 +14,7 @@ namespace
 {
 const juce::Identifier rootType { "QZDorna" };
 const juce::Identifier paramsType { "Params" };
+const juce::Identifier switchesType { "Switches" }; // inside "Params": switches' own values
 const juce::Identifier macrosType { "Macros" };
 const juce::Identifier macroType { "M" };
 const juce::Identifier targetType { "T" };
@@ -67,26 +69,6 @@ float plainValueOf(juce::RangedAudioParameter& p)
     return p.convertFrom0to1(p.getValue());
 }
 
-// The normalised value that gives back exactly the saved plain value when there is one next to
-// the plain conversion (skewed and logarithmic ranges round), so a restored session saves the
-// same bytes again.
-float normalisedFor(juce::RangedAudioParameter& p, float plain)
-{
-    const float first = p.convertTo0to1(plain);
-    if (p.convertFrom0to1(first) == plain)
-        return first;
-    float below = first, above = first;
-    for (int step = 0; step < 16; ++step)
-    {
-        below = std::nextafter(below, 0.0f);
-        above = std::nextafter(above, 1.0f);
-        if (p.convertFrom0to1(below) == plain)
-            return below;
-        if (p.convertFrom0to1(above) == plain)
-            return above;
-    }
-    return first;
-}
 } // namespace
 
 //==============================================================================
@@ -95,11 +77,21 @@ void QZDornaProcessor::getStateInformation(juce::MemoryBlock& destData)
     juce::ValueTree root(rootType);
     root.setProperty("version", sessionVersion, nullptr);
 
-    juce::ValueTree params(paramsType);
+    // Plain values, as earlier versions read them; a switch whose own value is not its plain one
+    // also has that value in "Switches", so it restores exactly. A value that is not finite is
+    // never written (the parameters keep finite values; the number writer cannot take one).
+    juce::ValueTree params(paramsType), switches(switchesType);
     const auto& own = getParameters();
     for (int i = 0; i < ownParamCount && i < own.size(); ++i)
         if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(own[i]))
-            params.setProperty(p->getParameterID(), (double) plainValueOf(*p), nullptr);
+        {
+            if (const float plain = plainValueOf(*p); std::isfinite(plain))
+                params.setProperty(p->getParameterID(), (double) plain, nullptr);
+            if (const auto value = qzsg::switchValueBeyondPlain(*p))
+                switches.setProperty(p->getParameterID(), (double) *value, nullptr);
+        }
+    if (switches.getNumProperties() > 0)
+        params.appendChild(switches, nullptr);
     root.appendChild(params, nullptr);
 
     juce::MemoryBlock sorvelState;
@@ -213,14 +205,19 @@ void QZDornaProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 void QZDornaProcessor::restoreParameters(const juce::ValueTree& params)
 {
+    const auto switches = params.getChildWithName(switchesType);
     const auto& own = getParameters();
     for (int i = 0; i < ownParamCount && i < own.size(); ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*>(own[i]);
-        float value = 0.0f;
+        float value = 0.0f, switchValue = 0.0f;
         // A value that is not a number keeps the parameter where it is.
-        if (p != nullptr && finiteProperty(params, p->getParameterID(), value))
-            p->setValueNotifyingHost(normalisedFor(*p, value));
+        if (p == nullptr || !finiteProperty(params, p->getParameterID(), value))
+            continue;
+        juce::Optional<float> saved;
+        if (finiteProperty(switches, p->getParameterID(), switchValue))
+            saved = switchValue;
+        p->setValueNotifyingHost(qzsg::normalisedToRestore(*p, value, saved));
     }
 }
 

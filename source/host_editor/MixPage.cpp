@@ -166,7 +166,7 @@ void QZDornaEditor::buildBandPanel(int e)
         type->setBounds(bx + 40, 3, 128, 28);
         panel->addAndMakeVisible(type);
         ownedExtras.add(type);
-        comboAttachments.add(new juce::AudioProcessorValueTreeState::ComboBoxAttachment(processor.apvts, id("Type"), *type));
+        comboAttachments.add(new qzui::ComboLink(processor.apvts, id("Type"), *type));
 
         knob(*panel, id("Freq"), "FREQ", bx - 10, 40, 40, colour);
         bandGain[e][b] = knob(*panel, id("Gain"), "GAIN", bx + 46, 40, 40, colour);

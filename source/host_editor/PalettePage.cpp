@@ -43,8 +43,7 @@ void QZDornaEditor::buildPalette()
         k.onDragStart = [this, i] { selectMacro(i); };
         k.setBounds(mx + 40, 48, 124, 124);
         page.addAndMakeVisible(k);
-        sliderAttachments.add(new juce::AudioProcessorValueTreeState::SliderAttachment(processor.apvts,
-                                                                                       "macro" + juce::String(i + 1), k));
+        sliderAttachments.add(new qzui::SliderLink(processor.apvts, "macro" + juce::String(i + 1), k));
 
         auto& name = macroNames[(size_t) i];
         name.setText(processor.macros[(size_t) i].name, juce::dontSendNotification);

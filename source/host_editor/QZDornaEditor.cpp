@@ -71,6 +71,9 @@ QZDornaEditor::~QZDornaEditor()
     stopTimer();
     sliderAttachments.clear();
     comboAttachments.clear();
+    // The framework's editor contract: the instrument is told before its editor goes.
+    if (sorvelEditor != nullptr)
+        processor.sorvel->editorBeingDeleted(sorvelEditor.get());
     sorvelEditor.reset();
     setLookAndFeel(nullptr);
 }

@@ -12,6 +12,7 @@
 #include "host_editor/TargetRow.h"
 #include "widgets/Knob.h"
 #include "widgets/LookAndFeel.h"
+#include "widgets/ParameterLinks.h"
 #include "widgets/Segmented.h"
 #include "widgets/Toggle.h"
 
@@ -72,8 +73,8 @@ public:
     std::array<qzd::Page, 5> pages;
     juce::OwnedArray<juce::Component> owned;
     juce::OwnedArray<juce::Component> ownedExtras;
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboAttachments;
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
+    juce::OwnedArray<qzui::ComboLink> comboAttachments;
+    juce::OwnedArray<qzui::SliderLink> sliderAttachments;
     juce::Image logo;
     int shownPage = 0;
     std::array<std::unique_ptr<qzd::Pill>, 5> tabs;

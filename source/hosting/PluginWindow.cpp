@@ -1,5 +1,7 @@
 #include "hosting/PluginWindow.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace qzd
 {
 namespace
@@ -22,7 +24,13 @@ PluginWindow::PluginWindow(const juce::String& title, juce::Component* content, 
     toFront(true);
 }
 
-PluginWindow::~PluginWindow() = default;
+PluginWindow::~PluginWindow()
+{
+    // The framework's editor contract: the processor is told before its editor goes.
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*>(getContentComponent()))
+        editor->processor.editorBeingDeleted(editor);
+    clearContentComponent();
+}
 
 void PluginWindow::closeButtonPressed()
 {

@@ -9,7 +9,7 @@
 
 void QZSorvelProcessor::dice()
 {
-    const auto snapshot = apvts.copyState();
+    const auto snapshot = parameterTreeToSave(); // never a value its number writer cannot take
     diceUndo = snapshot.isValid() ? snapshot.createXml() : nullptr;
 
     juce::Random random;

@@ -2,6 +2,7 @@
 
 #include "engine/Tables.h"
 #include "loading/E7Patches.h"
+#include "sorvel/FiniteParameters.h"
 
 #include <array>
 
@@ -420,16 +421,16 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParamRow& row)
     switch (row.kind)
     {
         case ParamKind::floating:
-            return std::make_unique<juce::AudioParameterFloat>(
+            return std::make_unique<qzsg::FiniteFloat>(
                 id, row.name, juce::NormalisableRange<float>(row.start, row.end, 0.0f, row.skew, false),
                 row.defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction(valueTextFunction(row.text)));
         case ParamKind::integer:
-            return std::make_unique<juce::AudioParameterInt>(id, row.name, (int) row.start, (int) row.end,
+            return std::make_unique<qzsg::FiniteInt>(id, row.name, (int) row.start, (int) row.end,
                                                              (int) row.defaultValue);
         case ParamKind::toggle:
-            return std::make_unique<juce::AudioParameterBool>(id, row.name, row.defaultValue > 0.5f);
+            return std::make_unique<qzsg::FiniteBool>(id, row.name, row.defaultValue > 0.5f);
         case ParamKind::choice:
-            return std::make_unique<juce::AudioParameterChoice>(id, row.name, row.choices, (int) row.defaultValue);
+            return std::make_unique<qzsg::FiniteChoice>(id, row.name, row.choices, (int) row.defaultValue);
     }
     return nullptr;
 }

@@ -138,4 +138,13 @@ void QZSorvelProcessor::setCurrentProgram(int index)
     // Kept out of the live tree: a host may call this from any thread, and the tree's own timer
     // reads the tree on the message thread. The saved copy gets it.
     programSaved = true;
+    if (!juce::MessageManager::existsAndIsCurrentThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        programAnnouncer.triggerAsyncUpdate();
+}
+
+void QZSorvelProcessor::ProgramAnnouncer::handleAsyncUpdate()
+{
+    for (auto* p : owner.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            ranged->sendValueChangedMessageToListeners(ranged->getValue());
 }

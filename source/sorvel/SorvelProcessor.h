@@ -68,6 +68,13 @@ public:
     // than a lane's capture: an automatic capture must not replace them.
     bool holdsUserFiles(int slot) const;
 
+    // The parameter tree as it is saved (state and preset files): every value finite, a switch's
+    // own value beside its plain one. And a tree from outside applied to the parameters,
+    // cleaned first: a finite value within range for each parameter the tree names, the
+    // default for the others. Message thread.
+    juce::ValueTree parameterTreeToSave();
+    void applyParameterTree(const juce::ValueTree& incoming);
+
     // Everything of the state that is not a parameter, as the child "EXTRA".
     juce::ValueTree extraState() const;
     void applyExtraState(const juce::ValueTree& extra);
@@ -184,6 +191,19 @@ private:
     uint64_t seenSerial[numVoices] {};
     bool voiceTagged[numVoices] {};
     const sg::KeyMap* blockMaps[2] {};
+
+    // Tells the listeners once more, on the message thread, of every parameter after a program
+    // change made on another thread: the framework's plug-in wrappers pass on a change made
+    // there only with the host's next block, so a host reading its parameters at once would
+    // read the old values. Last member: gone, with anything it still had to send, first.
+    struct ProgramAnnouncer final : juce::AsyncUpdater
+    {
+        explicit ProgramAnnouncer(QZSorvelProcessor& p) : owner(p) {}
+        ~ProgramAnnouncer() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+        QZSorvelProcessor& owner;
+    };
+    ProgramAnnouncer programAnnouncer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QZSorvelProcessor)
 };

@@ -5,6 +5,7 @@
 
 #include "platform/SafeXml.h"
 #include "sorvel/OverrideText.h"
+#include "sorvel/SavedValues.h"
 
 #include <cmath>
 
@@ -16,26 +17,8 @@ const juce::Identifier extraId { "EXTRA" };
 const juce::Identifier paramTag { "PARAM" };
 const juce::Identifier idProp { "id" };
 const juce::Identifier valueProp { "value" };
+const juce::Identifier switchProp { "norm" }; // a switch's own value beside its plain one
 constexpr int programWhenAbsent = 16; // the preset whose values are the defaults
-
-// The normalised value whose plain value is exactly `plain`, when one lies within a few steps
-// of the range's own conversion; skewed ranges do not always convert back and forth exactly,
-// and a restored state must save exactly as it was saved.
-float exactNormalised(const juce::RangedAudioParameter& p, float plain)
-{
-    const float first = p.convertTo0to1(plain);
-    float up = first, down = first;
-    for (int step = 0; step < 16; ++step)
-    {
-        if (p.convertFrom0to1(up) == plain)
-            return up;
-        if (p.convertFrom0to1(down) == plain)
-            return down;
-        up = std::nextafter(up, 1.0f);
-        down = std::nextafter(down, 0.0f);
-    }
-    return first;
-}
 
 // A parameter value from a block: a number, or a text that reads fully as a finite number.
 bool finiteNumber(const juce::var& v, double& out)
@@ -50,12 +33,93 @@ bool finiteNumber(const juce::var& v, double& out)
     out = (double) v;
     return std::isfinite(out);
 }
+
+juce::Optional<float> savedSwitchValue(const juce::ValueTree& param)
+{
+    double v = 0.0;
+    if (!param.hasProperty(switchProp) || !finiteNumber(param.getProperty(switchProp), v))
+        return juce::nullopt;
+    return (float) v;
+}
 } // namespace
+
+juce::ValueTree QZSorvelProcessor::parameterTreeToSave()
+{
+    auto state = apvts.copyState();
+    for (auto child : state)
+    {
+        if (!child.hasType(paramTag))
+            continue;
+        child.removeProperty(switchProp, nullptr);
+        auto* p = apvts.getParameter(child.getProperty(idProp).toString());
+        if (p == nullptr)
+            continue;
+        // The tree may hold a value its parameter refused (a tree applied from outside); the
+        // parameter's own value is the one in force.
+        double v = 0.0;
+        if (!finiteNumber(child.getProperty(valueProp), v))
+            child.setProperty(valueProp, p->convertFrom0to1(p->getValue()), nullptr);
+        if (const auto own = qzsg::switchValueBeyondPlain(*p))
+            child.setProperty(switchProp, (double) *own, nullptr);
+    }
+    return state;
+}
+
+void QZSorvelProcessor::applyParameterTree(const juce::ValueTree& incoming)
+{
+    // The cleaned tree: the root's properties, and one finite value within its range for each
+    // known parameter.
+    juce::ValueTree tree(apvts.state.getType());
+    tree.copyPropertiesFrom(incoming, nullptr);
+    tree.removeProperty(programId, nullptr); // held in currentProgram, written into each saved copy
+    std::vector<juce::Optional<float>> switchValues;
+    for (const auto& child : incoming)
+    {
+        if (!child.hasType(paramTag))
+            continue;
+        const auto id = child.getProperty(idProp).toString();
+        auto* p = id.isEmpty() ? nullptr : apvts.getParameter(id);
+        if (p == nullptr || tree.getChildWithProperty(idProp, id).isValid())
+            continue;
+        double value = 0.0;
+        if (!finiteNumber(child.getProperty(valueProp), value))
+            continue;
+        const auto& range = p->getNormalisableRange();
+        value = juce::jlimit((double) range.start, (double) range.end, value);
+        tree.appendChild(juce::ValueTree(paramTag, { { idProp, id }, { valueProp, value } }), nullptr);
+        switchValues.push_back(savedSwitchValue(child));
+    }
+
+    // A parameter the tree does not name returns to its default.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            if (!tree.getChildWithProperty(idProp, ranged->getParameterID()).isValid())
+            {
+                tree.appendChild(juce::ValueTree(paramTag, { { idProp, ranged->getParameterID() },
+                                                             { valueProp, ranged->convertFrom0to1(ranged->getDefaultValue()) } }),
+                                 nullptr);
+                switchValues.push_back(juce::nullopt);
+            }
+
+    apvts.replaceState(tree);
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        const auto child = tree.getChild(i);
+        if (auto* p = apvts.getParameter(child.getProperty(idProp).toString()))
+        {
+            // The tree skips a value whose rounded form it already holds, and a switch keeps the
+            // raw value it was given (0.46 is "off"), so the normalised values are compared.
+            const auto wanted = (float) (double) child.getProperty(valueProp);
+            if (const float exact = qzsg::normalisedToRestore(*p, wanted, switchValues[(size_t) i]); p->getValue() != exact)
+                p->setValueNotifyingHost(exact);
+        }
+    }
+}
 
 void QZSorvelProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     // "program" then "midimap", whatever the live tree holds, so equal states save equal bytes.
-    auto state = apvts.copyState();
+    auto state = parameterTreeToSave();
     state.removeProperty(programId, nullptr);
     state.removeProperty(midiMapId, nullptr);
     if (programSaved.load())
@@ -90,31 +154,6 @@ void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!incoming.isValid())
         return;
 
-    // The cleaned tree: the root's properties, and one finite value for each known parameter.
-    juce::ValueTree tree(apvts.state.getType());
-    tree.copyPropertiesFrom(incoming, nullptr);
-    tree.removeProperty(programId, nullptr); // held in currentProgram, written into each saved copy
-    for (const auto& child : incoming)
-    {
-        if (!child.hasType(paramTag))
-            continue;
-        const auto id = child.getProperty(idProp).toString();
-        if (id.isEmpty() || apvts.getParameter(id) == nullptr || tree.getChildWithProperty(idProp, id).isValid())
-            continue;
-        double value = 0.0;
-        if (!finiteNumber(child.getProperty(valueProp), value))
-            continue;
-        tree.appendChild(juce::ValueTree(paramTag, { { idProp, id }, { valueProp, value } }), nullptr);
-    }
-
-    // A parameter the block does not name returns to its default.
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
-            if (!tree.getChildWithProperty(idProp, ranged->getParameterID()).isValid())
-                tree.appendChild(juce::ValueTree(paramTag, { { idProp, ranged->getParameterID() },
-                                                             { valueProp, ranged->convertFrom0to1(ranged->getDefaultValue()) } }),
-                                 nullptr);
-
     int program = programWhenAbsent;
     const bool namesProgram = incoming.hasProperty(programId);
     if (namesProgram)
@@ -134,16 +173,7 @@ void QZSorvelProcessor::setStateInformation(const void* data, int sizeInBytes)
         }
 
     applyExtraState(incoming.getChildWithName(extraId));
-    apvts.replaceState(tree);
-    for (const auto& child : tree)
-        if (auto* p = apvts.getParameter(child.getProperty(idProp).toString()))
-        {
-            // The tree skips a value whose rounded form it already holds, and a switch keeps the
-            // raw value it was given (0.46 is "off"), so the normalised values are compared.
-            const auto wanted = (float) (double) child.getProperty(valueProp);
-            if (const float exact = exactNormalised(*p, wanted); p->getValue() != exact)
-                p->setValueNotifyingHost(exact);
-        }
+    applyParameterTree(incoming);
     currentProgram = program;
     programSaved = namesProgram;
     if (hasMidiMap)

@@ -79,7 +79,7 @@ juce::ComboBox* QZSorvelEditor::combo(const juce::String& paramID, juce::Rectang
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(instrument.apvts.getParameter(paramID)))
         box->addItemList(choice->choices, 1);
     box->setBounds(rect.getX(), rect.getY(), rect.getWidth(), 28);
-    attachments.add(std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(instrument.apvts, paramID, *box));
+    attachments.add(std::make_unique<qzui::ComboLink>(instrument.apvts, paramID, *box));
     label(caption, { rect.getX(), rect.getY() - 16, rect.getWidth(), 14 }, false);
     box->setComponentID(paramID);
     place(box);

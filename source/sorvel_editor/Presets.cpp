@@ -101,8 +101,7 @@ void QZSorvelEditor::loadPresetFile(const juce::File& file)
     juce::ValueTree tree(type);
     tree.copyPropertiesAndChildrenFrom(loaded, nullptr);
     instrument.applyExtraState(tree.getChildWithName(extraType));
-    tree.removeChild(tree.getChildWithName(extraType), nullptr);
-    instrument.apvts.replaceState(tree);
+    instrument.applyParameterTree(tree); // the same cleaning as a saved state's
     instrument.presetName = tree.hasProperty(presetNameProperty) ? tree[presetNameProperty].toString()
                                                                  : file.getFileNameWithoutExtension();
 }
@@ -125,7 +124,7 @@ bool QZSorvelEditor::writePreset(const juce::String& typedName)
     const auto folder = presetFolder();
     if (!folder.createDirectory())
         return false;
-    auto state = instrument.apvts.copyState();
+    auto state = instrument.parameterTreeToSave();
     // "program" is kept out of the live tree (hosts set programs from any thread); a saved copy
     // carries it as the saved state does.
     if (instrument.programSaved.load())

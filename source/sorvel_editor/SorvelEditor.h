@@ -16,6 +16,7 @@
 #include "sorvel_editor/WaveView.h"
 #include "sorvel_editor/ZoneStrip.h"
 #include "sorvel_editor/Kit.h"
+#include "widgets/ParameterLinks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -119,7 +120,7 @@ public:
     std::unique_ptr<qzui::Keyboard> keyboard;
     juce::OwnedArray<juce::Component> owned;
     juce::OwnedArray<juce::ComboBox> combos;
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachments;
+    juce::OwnedArray<qzui::ComboLink> attachments;
     std::vector<qzui::Knob*> knobs;
     std::vector<qzui::Toggle*> toggles;
     std::vector<qzui::Segmented*> segs;

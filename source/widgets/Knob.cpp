@@ -53,7 +53,7 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramet
     jassert(p != nullptr);
     if (p != nullptr)
     {
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(tree, parameterID, slider);
+        attachment = std::make_unique<SliderLink>(*p, slider);
         slider.setDoubleClickReturnValue(true, p->convertFrom0to1(p->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);
     }

@@ -5,6 +5,7 @@
 
 #include "widgets/KeptPicture.h"
 #include "widgets/LearnLink.h"
+#include "widgets/ParameterLinks.h"
 
 namespace qzui
 {
@@ -40,7 +41,7 @@ public:
     bool blink = false;
     juce::Colour accent;
     LearnSlider slider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<SliderLink> attachment;
     juce::String label;
     Style style;
     int size;

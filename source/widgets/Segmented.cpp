@@ -2,6 +2,7 @@
 
 #include "widgets/LookAndFeel.h"
 #include "widgets/Palette.h"
+#include "widgets/ParameterLinks.h"
 #include "widgets/Toggle.h"
 
 namespace qzui
@@ -14,7 +15,7 @@ Segmented::Segmented(juce::AudioProcessorValueTreeState& tree, const juce::Strin
     jassert(parameter != nullptr); // the builders pass identifiers of their own layouts
     if (parameter != nullptr)
     {
-        attachment = std::make_unique<juce::ParameterAttachment>(*parameter, [this](float value) {
+        attachment = finiteAttachment(*parameter, [this](float value) {
             index = juce::roundToInt(value);
             repaint();
         });

@@ -2,6 +2,7 @@
 
 #include "widgets/LookAndFeel.h"
 #include "widgets/Palette.h"
+#include "widgets/ParameterLinks.h"
 
 namespace qzui
 {
@@ -21,7 +22,7 @@ Toggle::Toggle(juce::AudioProcessorValueTreeState& tree, const juce::String& par
     jassert(parameter != nullptr); // the builders pass identifiers of their own layouts
     if (parameter != nullptr)
     {
-        attachment = std::make_unique<juce::ParameterAttachment>(*parameter, [this](float value) {
+        attachment = finiteAttachment(*parameter, [this](float value) {
             state = value > 0.5f;
             repaint();
         });

@@ -133,7 +133,7 @@ TEST(SorvelHostAutomation, ValuesThatAreNotNumbersNeverReachTheSound)
         float peak = 0.0f;
         ASSERT_TRUE(t.render(0.2, peak));
         param(t.p, id).setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
-        ASSERT_TRUE(std::isnan(t.p.apvts.getRawParameterValue(id)->load())) << "the framework no longer stores it as given";
+        EXPECT_TRUE(std::isfinite(t.p.apvts.getRawParameterValue(id)->load())) << "the parameter keeps a finite value";
         EXPECT_TRUE(t.render(1.0, peak));
         EXPECT_GT(peak, 0.01f);
     }

@@ -311,6 +311,8 @@ TEST(SorvelState, MutatedBlocksNeverLeaveAHalfRestoredInstrument)
 // Every parameter at a random raw value (a switch may hold 0.46, which is "off"), a state saved
 // from another such instance restored over it: each parameter reads back the normalised value
 // of what was saved, also where its rounded value did not change.
+// Every normalised value comes back (a switch too: it keeps the value it was given, 0.673 is on),
+// while the file still holds each plain value, the one earlier versions read.
 TEST(SorvelState, RestoreSetsEveryNormalisedValueExactly)
 {
     std::mt19937 random(22);
@@ -324,13 +326,47 @@ TEST(SorvelState, RestoreSetsEveryNormalisedValueExactly)
             p->setValueNotifyingHost(unit(random));
         const auto xml = xmlOf(saved);
         restore(restored, binaryOf(*xml));
-        for (auto* raw : restored.getParameters())
+        int switches = 0;
+        for (int i = 0; i < restored.getParameters().size(); ++i)
         {
-            auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw);
+            auto* p = dynamic_cast<juce::RangedAudioParameter*>(restored.getParameters()[i]);
             const auto* row = xml->getChildByAttribute("id", p->getParameterID());
             ASSERT_NE(row, nullptr) << p->getParameterID();
-            const float wanted = p->convertTo0to1((float) row->getDoubleAttribute("value"));
-            EXPECT_NEAR(p->getValue(), wanted, 1e-6f) << p->getParameterID();
+            EXPECT_NEAR(p->getValue(), saved.getParameters()[i]->getValue(), 1e-6f) << p->getParameterID();
+            if (dynamic_cast<juce::AudioParameterBool*>(p) != nullptr)
+            {
+                ++switches;
+                EXPECT_EQ(row->getDoubleAttribute("value"), p->getValue() >= 0.5f ? 1.0 : 0.0) << p->getParameterID();
+            }
         }
+        EXPECT_GT(switches, 40);
+        // A switch saves the same again.
+        const auto again = xmlOf(restored);
+        for (const auto* row : xml->getChildWithTagNameIterator("PARAM"))
+            if (row->hasAttribute("norm"))
+            {
+                const auto* other = again->getChildByAttribute("id", row->getStringAttribute("id"));
+                ASSERT_NE(other, nullptr);
+                EXPECT_TRUE(other->isEquivalentTo(row, false)) << row->toString() << " saved again as " << other->toString();
+            }
     }
+}
+
+// A state of an earlier version has only the plain value of a switch: it restores as before.
+TEST(SorvelState, ASwitchWithoutItsOwnValueRestoresFromThePlainOne)
+{
+    QZSorvelProcessor saved, restored;
+    saved.apvts.getParameter("lofiOn")->setValueNotifyingHost(0.673f);
+    auto xml = xmlOf(saved);
+    auto* row = xml->getChildByAttribute("id", "lofiOn");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getDoubleAttribute("value"), 1.0);
+    row->removeAttribute("norm");
+    restore(restored, binaryOf(*xml));
+    EXPECT_EQ(restored.apvts.getParameter("lofiOn")->getValue(), 1.0f);
+    // A saved value on the other side of the plain one is not believed.
+    row->setAttribute("value", 0.0);
+    row->setAttribute("norm", 0.9);
+    restore(restored, binaryOf(*xml));
+    EXPECT_EQ(restored.apvts.getParameter("lofiOn")->getValue(), 0.0f);
 }

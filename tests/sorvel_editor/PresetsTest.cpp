@@ -6,6 +6,7 @@
 #include "support/MenuProbe.h"
 #include "support/Mouse.h"
 #include "support/OnScreen.h"
+#include "support/Watchdog.h"
 
 #include <cmath>
 #include <map>
@@ -247,4 +248,48 @@ TEST_F(EditorTest, DiceAndItsUndoThroughTheHeader)
             EXPECT_FALSE(item.enabled);
         }
     EXPECT_TRUE(sawUndo);
+}
+
+// A preset file's values go through the same cleaning as a saved state, with the editor open:
+// not finite or not a number at all keeps the default, too large is the range's end, a number
+// followed by text is its number;
+// nothing freezes (a knob handed a NaN re-posts it for ever) and nothing raw is saved again.
+TEST_F(EditorTest, APresetWithBadValuesLoadsCleanly)
+{
+    const qztest::Watchdog watchdog("loading presets with bad values", std::chrono::seconds(120));
+    qztest::OnScreen window(*editor, 1440, 900);
+    const auto folder = QZSorvelEditor::presetFolder();
+    ASSERT_TRUE(folder.createDirectory());
+    auto& mix = *instrument.apvts.getParameter("distMix");
+    const float defaultMix = mix.getDefaultValue();
+    const struct
+    {
+        const char* value;
+        float expected; // normalised
+    } cases[] = {
+        { "value=\"nan\"", defaultMix }, { "value=\"inf\"", defaultMix },  { "value=\"-inf\"", defaultMix },
+        { "value=\"1e39\"", 1.0f },      { "value=\"-1e39\"", 0.0f },      { "value=\"abc\"", defaultMix },
+        { "value=\"0.0z\"", 0.0f },      { "", defaultMix },               { "value=\"0.25\"", 0.25f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        mix.setValueNotifyingHost(0.6f);
+        const auto file = folder.getChildFile("bad.qzsorvel");
+        ASSERT_TRUE(file.replaceWithText(juce::String("<QZSorvel><PARAM id=\"distMix\" ") + c.value + "/></QZSorvel>"));
+        editor->loadPresetFile(file);
+        bool reached = false;
+        juce::MessageManager::callAsync([&reached] { reached = true; });
+        ASSERT_TRUE(qztest::pumpUntil([&] { return reached; }, 20000));
+        tick(2);
+        EXPECT_NEAR(mix.getValue(), c.expected, 1e-6f);
+        juce::MemoryBlock state;
+        instrument.getStateInformation(state);
+        const auto saved = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+        const auto* row = saved->getChildByAttribute("id", "distMix");
+        ASSERT_NE(row, nullptr);
+        const double v = row->getDoubleAttribute("value", -1.0);
+        EXPECT_TRUE(std::isfinite(v) && v >= 0.0 && v <= 1.0) << row->getStringAttribute("value");
+        EXPECT_FALSE(saved->toString().containsIgnoreCase("nan"));
+    }
 }
