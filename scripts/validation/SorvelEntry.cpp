@@ -1,0 +1,6 @@
+#include "sorvel/SorvelProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QZSorvelProcessor();
+}
