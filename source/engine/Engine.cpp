@@ -452,9 +452,7 @@ void Engine::syncVoices() noexcept
 // Each frame's mix adds the voices in voice order from zero, the same sum as frame by frame.
 void Engine::renderVoices(int from, int to) noexcept
 {
-    for (auto& v : voices)
-        if (v.isActive())
-            v.renderStretch(frame, mods + from, to - from, mixL + from, mixR + from);
+    groups.render(voices, kMaxVoices, frame, mods + from, to - from, mixL + from, mixR + from);
 }
 
 void Engine::renderChunk(float* left, float* right, int n) noexcept

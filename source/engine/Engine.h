@@ -7,6 +7,7 @@
 #include "engine/Params.h"
 #include "engine/Rng.h"
 #include "engine/Voice.h"
+#include "engine/VoiceGroups.h"
 
 #include <array>
 #include <atomic>
@@ -210,6 +211,7 @@ private:
     FrameMod mods[kChunk];
     double beats[kChunk]; // each frame's beat
     int modsFrame = 0;    // frames of the chunk whose modulation is worked out or needed by no voice
+    VoiceGroups groups;
     float mixL[kChunk], mixR[kChunk];
     int chunkFrame = 0;  // the frame of the chunk the clock is at
     int voicesFrame = 0; // frames of the chunk every voice has rendered

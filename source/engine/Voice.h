@@ -234,7 +234,23 @@ struct Voice
     // Release of the key: both envelopes enter release, unless idle.
     void release() noexcept;
 
+    // The parts of a stretch, a pass of at most kPassFrames frames at a time (renderStretch runs
+    // them for one voice; the engine's voice groups run the rest of the chain of several voices
+    // side by side). Whether the voice may run in passes at all; then the pass's pitch, morph
+    // and reader frames; then the rest of the chain from frame `from`, added into mix, false
+    // once the voice has ended; or, when it may not run in passes, the whole chain frame by frame.
+    bool runsInPasses(const FrameContext& ctx) const noexcept;
+    void readAhead(const FrameContext& ctx, const FrameMod* mod, PassFrames& pass, int m) noexcept;
+    bool finishFrom(const FrameContext& ctx, const FrameMod* mod, const PassFrames& pass, int from, int m,
+                    float* mixL, float* mixR) noexcept;
+    bool renderFrames(const FrameContext& ctx, const FrameMod* mods, int n, float* mixL, float* mixR) noexcept;
+    FinishShape finishShape(const FrameContext& ctx) const noexcept;
+    // The main filters' coefficients for a cutoff's inputs: the LFO's octaves and the filter envelope.
+    void updateMainCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
+
 private:
+    friend class VoiceGroups;
+
     void chooseSampleA(const VoiceStart& request, const Library& lib, const Sources& sources, const Params& p,
                        int midiVel, bool& tuningFix) noexcept;
     void chooseSampleB(const Library& lib, const Sources& sources, const Params& p, int midiVel,
@@ -256,7 +272,6 @@ private:
     double driftValue() noexcept;
     float synthFilter(float x, int channel, const Params& p) noexcept;
     void updateSynthCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
-    void updateMainCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
     [[gnu::always_inline]] void mainFilters(float& l, float& r, const FinishShape& shape) noexcept;
     [[gnu::always_inline]] void checkEndOfSample(bool doneA, bool doneB) noexcept;
     [[gnu::always_inline]] FrameControl control(const FrameMod& mod) noexcept;
@@ -271,12 +286,11 @@ private:
     bool readsB(const FrameControl& c) const noexcept;
     [[gnu::always_inline]] void readSlot(int slot, const FrameControl& c, const FrameContext& ctx,
                                          const FrameMod& mod, float& left, float& right, bool& done) noexcept;
-    FinishShape finishShape(const FrameContext& ctx) const noexcept;
     [[gnu::always_inline]] bool finishPass(const FrameContext& ctx, const FrameMod* mod, const PassFrames& pass,
-                                           const FinishShape& shape, int m, float* mixL, float* mixR) noexcept;
+                                           const FinishShape& shape, int from, int m, float* mixL,
+                                           float* mixR) noexcept;
     [[gnu::always_inline]] void finishFrame(const FrameContext& ctx, const FrameMod& mod, const SlotFrame& in,
                                             const FinishShape& shape, float& outL, float& outR) noexcept;
-    bool runsInPasses(const FrameContext& ctx) const noexcept;
     bool synthHearsB() const noexcept;
     void readPass(int slot, const FrameContext& ctx, const FrameMod* mod, PassFrames& pass, int m) noexcept;
 };

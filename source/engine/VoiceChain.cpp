@@ -366,7 +366,7 @@ inline void Voice::readSlot(int slot, const FrameControl& c, const FrameContext&
     done = reader.isDone();
 }
 
-inline FinishShape Voice::finishShape(const FrameContext& ctx) const noexcept
+FinishShape Voice::finishShape(const FrameContext& ctx) const noexcept
 {
     const Params& p = *ctx.params;
     FinishShape shape;
@@ -543,12 +543,12 @@ bool Voice::runsInPasses(const FrameContext& ctx) const noexcept
     return !(playA && draws(readerA) && draws(readerB));
 }
 
-// The rest of the chain over a pass. The shape is the same for every frame of it; handed a
-// constant, the frame's branches on it fold away.
+// The rest of the chain over a pass from frame `from`. The shape is the same for every frame of
+// it; handed a constant, the frame's branches on it fold away.
 inline bool Voice::finishPass(const FrameContext& ctx, const FrameMod* mod, const PassFrames& pass,
-                              const FinishShape& shape, int m, float* mixL, float* mixR) noexcept
+                              const FinishShape& shape, int from, int m, float* mixL, float* mixR) noexcept
 {
-    for (int k = 0; k < m; ++k)
+    for (int k = from; k < m; ++k)
     {
         const SlotFrame in { pass.left[0][k], pass.right[0][k], pass.left[1][k],
                              pass.right[1][k], pass.done[0][k], pass.done[1][k] };
@@ -562,36 +562,47 @@ inline bool Voice::finishPass(const FrameContext& ctx, const FrameMod* mod, cons
     return true;
 }
 
+void Voice::readAhead(const FrameContext& ctx, const FrameMod* mod, PassFrames& pass, int m) noexcept
+{
+    controlPass(mod, pass, m);
+    readPass(0, ctx, mod, pass, m);
+    readPass(1, ctx, mod, pass, m);
+}
+
+// The control pass may have run past the end; a new note starts its pitch, drift and morph
+// afresh (a glide it takes over runs from its own morph to the same).
+bool Voice::finishFrom(const FrameContext& ctx, const FrameMod* mod, const PassFrames& pass, int from, int m,
+                       float* mixL, float* mixR) noexcept
+{
+    const FinishShape shape = finishShape(ctx);
+    return shape == kPlainShape ? finishPass(ctx, mod, pass, kPlainShape, from, m, mixL, mixR)
+                                : finishPass(ctx, mod, pass, shape, from, m, mixL, mixR);
+}
+
+bool Voice::renderFrames(const FrameContext& ctx, const FrameMod* mods, int n, float* mixL, float* mixR) noexcept
+{
+    for (int f = 0; f < n; ++f)
+    {
+        float l = 0.0f, r = 0.0f;
+        renderFrame(ctx, mods[f], l, r);
+        mixL[f] += l;
+        mixR[f] += r;
+        if (!isActive())
+            return false;
+    }
+    return true;
+}
+
 bool Voice::renderStretch(const FrameContext& ctx, const FrameMod* mods, int n, float* mixL, float* mixR) noexcept
 {
     if (!runsInPasses(ctx))
-    {
-        for (int f = 0; f < n; ++f)
-        {
-            float l = 0.0f, r = 0.0f;
-            renderFrame(ctx, mods[f], l, r);
-            mixL[f] += l;
-            mixR[f] += r;
-            if (!isActive())
-                return false;
-        }
-        return true;
-    }
-
+        return renderFrames(ctx, mods, n, mixL, mixR);
     PassFrames pass;
     for (int done = 0; done < n; done += kPassFrames)
     {
         const int m = std::min(kPassFrames, n - done);
-        const FrameMod* mod = mods + done;
-        controlPass(mod, pass, m);
-        readPass(0, ctx, mod, pass, m);
-        readPass(1, ctx, mod, pass, m);
-        // The control pass may have run past the end; a new note starts its pitch, drift and
-        // morph afresh (a glide it takes over runs from its own morph to the same).
-        const FinishShape shape = finishShape(ctx);
-        const bool sounding = shape == kPlainShape ? finishPass(ctx, mod, pass, kPlainShape, m, mixL + done, mixR + done)
-                                                   : finishPass(ctx, mod, pass, shape, m, mixL + done, mixR + done);
-        if (!sounding)
+        readAhead(ctx, mods + done, pass, m);
+        if (!finishFrom(ctx, mods + done, pass, 0, m, mixL + done, mixR + done))
             return false;
     }
     return true;
