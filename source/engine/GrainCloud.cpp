@@ -75,8 +75,9 @@ struct GrainTravel
     double loopEndFrame;
     double loopLength;
 
-    explicit GrainTravel(const Sample& s) noexcept
-        : ownLoop(s.hasOwnLoop()), loopEndFrame((double) s.loopEnd), loopLength((double) (s.loopEnd - s.loopStart))
+    GrainTravel(const Sample& s, bool wraps) noexcept
+        : ownLoop(wraps && s.hasOwnLoop()), loopEndFrame((double) s.loopEnd),
+          loopLength((double) (s.loopEnd - s.loopStart))
     {
     }
 
@@ -262,7 +263,7 @@ void renderGrain(Grain& g, const FrameSource& src, const GrainTravel& travel, fl
 }
 } // namespace
 
-void SlotReader::fillCloud() noexcept
+void SlotReader::fillCloud(bool grainsWrap) noexcept
 {
     // A spawn changes the set of grains: the buffer ends before the next one can happen.
     const int32_t frames = finished ? kCloudFrames : std::clamp(spawnLeft, (int32_t) 1, (int32_t) kCloudFrames);
@@ -271,7 +272,7 @@ void SlotReader::fillCloud() noexcept
     std::fill(cloudEnds, cloudEnds + frames, (uint8_t) 0);
 
     const FrameSource src(*sample);
-    const GrainTravel travel(*sample);
+    const GrainTravel travel(*sample, grainsWrap);
     for (auto& g : grains)
     {
         if (!g.on)
@@ -292,11 +293,11 @@ void SlotReader::fillCloud() noexcept
     cloudCount = frames;
 }
 
-void SlotReader::settleCloud() noexcept
+void SlotReader::settleCloud(bool grainsWrap) noexcept
 {
     // Back to the grains as they were after the frames handed out, as if those had been all.
     std::copy(std::begin(cloudStart), std::end(cloudStart), std::begin(grains));
-    const GrainTravel travel(*cloudSample);
+    const GrainTravel travel(*cloudSample, grainsWrap);
     for (auto& g : grains)
     {
         if (!g.on)
@@ -314,13 +315,33 @@ void SlotReader::settleCloud() noexcept
     dropCloud();
 }
 
+void SlotReader::nextCloudFrame(float& left, float& right, bool grainsWrap) noexcept
+{
+    // The sample can change under a playing voice (the wave blend of slot B); the frames from
+    // here on read the new one.
+    if (cloudAt < cloudCount && sample != cloudSample)
+        settleCloud(grainsWrap);
+
+    if (cloudAt < cloudCount || grainsOn > 0)
+    {
+        if (cloudAt == cloudCount)
+            fillCloud(grainsWrap);
+        left = cloudMix[2 * cloudAt];
+        right = cloudMix[2 * cloudAt + 1];
+        grainsOn -= cloudEnds[cloudAt];
+        ++cloudAt;
+    }
+    else
+        left = right = 0.0f;
+}
+
 void SlotReader::cloud(float& left, float& right, double step, const Params& params, Rng& rng, float sprayMod,
                        double syncFrames) noexcept
 {
     if (!finished && spawnLeft-- <= 1)
     {
         if (cloudAt < cloudCount)
-            settleCloud();
+            settleCloud(true);
         if (Grain* g = freeGrain())
         {
             spawnCloud(*g, params, step, rng, sprayMod);
@@ -333,22 +354,10 @@ void SlotReader::cloud(float& left, float& right, double step, const Params& par
         spawnLeft = frames < 9 ? 8 : frames;
     }
 
-    // The sample can change under a playing voice (the wave blend of slot B); the frames from
-    // here on read the new one.
-    if (cloudAt < cloudCount && sample != cloudSample)
-        settleCloud();
-
-    if (cloudAt < cloudCount || grainsOn > 0)
-    {
-        if (cloudAt == cloudCount)
-            fillCloud();
-        left = cloudMix[2 * cloudAt] * 0.55f;
-        right = cloudMix[2 * cloudAt + 1] * 0.55f;
-        grainsOn -= cloudEnds[cloudAt];
-        ++cloudAt;
-    }
-    else
-        left = right = 0.0f;
+    float l = 0.0f, r = 0.0f;
+    nextCloudFrame(l, r, true);
+    left = l * 0.55f;
+    right = r * 0.55f;
 
     if (!finished)
         head += dir * step * params.gSpeed;

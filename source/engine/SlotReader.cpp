@@ -171,38 +171,23 @@ void SlotReader::stretch(float& left, float& right, double step, const Params& p
     if (!finished && spawnLeft-- <= 1)
     {
         spawnLeft = len / 4;
+        if (cloudAt < cloudCount)
+            settleCloud(false);
         if (Grain* g = freeGrain())
         {
             g->begin(len);
             g->reverse = false;
             g->step = step;
             g->gpos = clampLowWins(head + len * (2.0 * rng.unit() - 1.0) * 0.02 * step, 0.0, n - 2.0);
-            g->gainL = g->gainR = 1.0f;
+            g->gainL = g->gainR = 1.0f; // a window times 1 is the window: the cloud's sum is the plain one
             ++grainsOn;
         }
     }
 
+    // The grains' windowed frames summed in index order, buffered up to the next spawn as the
+    // cloud's are.
     float sumL = 0.0f, sumR = 0.0f;
-    if (grainsOn > 0)
-    {
-        const FrameSource src(*sample);
-        for (auto& g : grains)
-        {
-            if (!g.on)
-                continue;
-            const float w = g.window();
-            const StereoValue v = src.read(g.gpos);
-            sumL += v.left * w;
-            sumR += v.right * w;
-            g.gpos += g.step;
-            g.advanceWindow();
-            if (++g.age >= g.len)
-            {
-                g.on = false;
-                --grainsOn;
-            }
-        }
-    }
+    nextCloudFrame(sumL, sumR, false);
     const float fg = 0.5f * fadeGain(head);
     left = sumL * fg;
     right = sumR * fg;

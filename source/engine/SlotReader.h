@@ -120,6 +120,12 @@ public:
     void plainRun(bool plays, const double* pitch, const float* weight, int n, float* left, float* right,
                   bool* done) noexcept;
 
+    // The frames of a plain run from k on while they come in pairs that read, inside the sample
+    // and away from its bounds, with no fade and no loop: both of a pair interpolated at once.
+    // Returns the first frame not done; p and d are the run's position and direction.
+    [[gnu::always_inline]] int straightPairs(bool plays, const double* pitch, const float* weight, int k, int n,
+                                             float* left, float* right, bool* done, double& p, int32_t& d, double hi,
+                                             double lo) noexcept;
     // Inlined into the voice chain, which reads most voices this way for every frame.
     [[gnu::always_inline]] void classic(float& left, float& right, double step, double pitch) noexcept;
     void wrap(double& position, int32_t& direction) noexcept;
@@ -141,7 +147,8 @@ public:
 private:
     static constexpr int kCloudFrames = 64;
 
-    // Between two spawns the set of grains and their steps stay fixed, so the cloud renders them
+    // Between two spawns the set of grains and their steps stay fixed, so the cloud (and the
+    // grains of "Stretch") renders them
     // grain by grain over the frames up to the next spawn: one stream of the sample at a time
     // instead of all of them every frame. Each call of cloud() hands out one buffered frame, so
     // frames the voice does not tick do not advance the cloud. Summing the grains in index order
@@ -154,8 +161,11 @@ private:
     const Sample* cloudSample = nullptr;             // the sample the buffer was read from
     Grain cloudStart[kGrains];                       // the grains as they were at the first buffered frame
 
-    void fillCloud() noexcept;
-    void settleCloud() noexcept;
+    // The cloud's grains wrap at the sample's own loop; "Stretch" grains, buffered the same way, do not.
+    void fillCloud(bool grainsWrap) noexcept;
+    void settleCloud(bool grainsWrap) noexcept;
+    // Hands out the next buffered frame of the grains, filling the buffer when it has run out.
+    void nextCloudFrame(float& left, float& right, bool grainsWrap) noexcept;
     void dropCloud() noexcept { cloudAt = cloudCount = 0; }
     float fadeGain(double x) const noexcept;
     float fadeGain(double x, int32_t direction) const noexcept;

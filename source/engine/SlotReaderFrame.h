@@ -179,6 +179,36 @@ inline void SlotReader::plainFrame(float& left, float& right, double pitch) noex
 
 inline bool SlotReader::readsAt(bool plays, float weight) noexcept { return plays && weight > 0.0005f; }
 
+inline int SlotReader::straightPairs(bool plays, const double* pitch, const float* weight, int k, int n, float* left,
+                                      float* right, bool* done, double& p, int32_t& d, double hi, double lo) noexcept
+{
+    const int16_t* data = sample->data.data();
+    const auto limit = (uint64_t) interiorLimit(sample->frames);
+    const float scale = sample->scale;
+    while (k + 1 < n && readsAt(plays, weight[k]) && readsAt(plays, weight[k + 1]))
+    {
+        const auto i0 = (int64_t) p;
+        const double p1 = p + rate * pitch[k] * d;
+        const auto i1 = (int64_t) p1;
+        if ((uint64_t) (i0 - 1) >= limit || (uint64_t) (i1 - 1) >= limit || p1 >= hi || p1 <= lo)
+            break;
+        const double p2 = p1 + rate * pitch[k + 1] * d;
+        const PlainRead a { data + 2 * (i0 - 1), (float) (p - (double) i0), 1.0f, weight[k], k };
+        const PlainRead b { data + 2 * (i1 - 1), (float) (p1 - (double) i1), 1.0f, weight[k + 1], k + 1 };
+        finishPlainReads(a, b, scale, gain, left, right);
+        done[k] = done[k + 1] = false;
+        p = p2;
+        k += 2;
+        if (p2 >= hi || p2 <= lo)
+        {
+            wrap(p, d);
+            done[k - 1] = finished && isDone();
+            break;
+        }
+    }
+    return k;
+}
+
 inline void SlotReader::plainRun(bool plays, const double* pitch, const float* weight, int n, float* left, float* right,
                                  bool* done) noexcept
 {
@@ -221,8 +251,15 @@ inline void SlotReader::plainRun(bool plays, const double* pitch, const float* w
     // Interior reads wait for a partner and are interpolated two at a time.
     PlainRead waiting {};
     bool isWaiting = false;
+    const bool straight = unfaded && bounded;
     for (int k = 0; k < n; ++k)
     {
+        if (straight && !isWaiting && !finished)
+        {
+            k = straightPairs(plays, pitch, weight, k, n, left, right, done, p, d, hi, lo);
+            if (k >= n)
+                break;
+        }
         left[k] = right[k] = 0.0f;
         if (readsAt(plays, weight[k]))
         {
