@@ -44,7 +44,7 @@ Engine::Engine()
 {
     for (int r = 0; r < 8; ++r)
     {
-        cells[r] = cellsPattern[r] = kInitialCells[r];
+        cells[r] = kInitialCells[r];
         cellsShown[r].store(kInitialCells[r], std::memory_order_relaxed);
     }
     const size_t stepRoom = longestPattern();
@@ -357,16 +357,9 @@ void Engine::startBlock() noexcept
     }
     arpWasOn = params.arpOn;
 
-    const int version = cellsPatternVersion.load(std::memory_order_acquire);
-    if (version != cellsVersionSeen)
-    {
-        cellsVersionSeen = version;
+    if (cellsPattern.take(cellsPatternSeen, cells))
         for (int r = 0; r < 8; ++r)
-        {
-            cells[r] = cellsPattern[r];
-            cellsShown[r].exchange(cells[r]);
-        }
-    }
+            cellsShown[r].store(cells[r], std::memory_order_relaxed);
 
     aimSlotLevels();
     frame.prepareBlock(params, sampleRate);

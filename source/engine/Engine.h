@@ -4,6 +4,7 @@
 // copies the settings and sources into it every block, feeds it notes and renders it between
 // MIDI events. Everything here runs on the audio thread except the display members, which the
 // editor reads without locks.
+#include "engine/CellPattern.h"
 #include "engine/Params.h"
 #include "engine/Rng.h"
 #include "engine/Voice.h"
@@ -124,8 +125,7 @@ public:
     std::atomic<const Sample*> lastSampleA { nullptr }; // compare only: the sample may be freed later
     std::atomic<const Sample*> lastSampleB { nullptr };
     std::atomic<uint16_t> cellsShown[8];
-    uint16_t cellsPattern[8];
-    std::atomic<int> cellsPatternVersion { 0 };
+    CellPattern cellsPattern; // the grid's and a restore's edits, taken at the next block
     std::atomic<int> cellColumn { -1 };
     const Library* library = nullptr;
     double sampleRate = 48000.0;
@@ -160,7 +160,7 @@ public:
     uint16_t cells[8];
     int64_t lastCellStep = kNoStep;
     uint64_t cellGeneration = 0;
-    int cellsVersionSeen = 0;
+    uint32_t cellsPatternSeen = 0;
 
     Engine();
     ~Engine();

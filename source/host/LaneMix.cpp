@@ -15,35 +15,6 @@ void setTarget(juce::SmoothedValue<float>& s, float target) noexcept
         s.setTargetValue(target);
 }
 
-void raiseMeter(std::atomic<float>& meter, float peak) noexcept
-{
-    if (peak > meter.load(std::memory_order_relaxed))
-        meter.store(peak, std::memory_order_relaxed);
-}
-
-// Mono of a block into a ring; the position is published once, after the samples.
-void writeRing(QZDornaProcessor::Ring& ring, const float* l, const float* r, int n) noexcept
-{
-    int w = ring.write.load(std::memory_order_relaxed);
-    for (int j = 0; j < n; ++j)
-    {
-        ring.data[w] = (l[j] + r[j]) * 0.5f;
-        w = (w + 1) & (QZDornaProcessor::ringSize - 1);
-    }
-    ring.write.store(w, std::memory_order_release);
-}
-
-void writeSilence(QZDornaProcessor::Ring& ring, int n) noexcept
-{
-    int w = ring.write.load(std::memory_order_relaxed);
-    for (int j = 0; j < n; ++j)
-    {
-        ring.data[w] = 0.0f;
-        w = (w + 1) & (QZDornaProcessor::ringSize - 1);
-    }
-    ring.write.store(w, std::memory_order_release);
-}
-
 int keepInRange(int value, int lo, int hi, int last) noexcept
 {
     return value >= lo && value <= hi ? value : last;
@@ -102,16 +73,16 @@ void levelLane(QZDornaProcessor& p, int lane, int n, bool rendered, const LaneFl
     {
         smoothL.skip(n);
         smoothR.skip(n);
-        writeSilence(p.displayRing[(size_t) lane], n);
+        p.displayRing[(size_t) lane].writeSilence(n);
         // Listening to a lane that is not rendered hears silence, not a frozen snapshot.
-        writeSilence(p.analysisRing[(size_t) lane], n);
+        p.analysisRing[(size_t) lane].writeSilence(n);
         return;
     }
 
     auto& x = p.buffers[(size_t) lane];
     float* l = x.getWritePointer(0);
     float* r = x.getWritePointer(1);
-    writeRing(p.analysisRing[(size_t) lane], l, r, n);
+    p.analysisRing[(size_t) lane].writeMono(l, r, n);
     if (p.eqParams[(size_t) lane].on->get())
         p.eqEngines[(size_t) lane].process(l, r, n, finiteEqSettings(p, lane));
 
@@ -122,8 +93,8 @@ void levelLane(QZDornaProcessor& p, int lane, int n, bool rendered, const LaneFl
         r[j] *= smoothR.getNextValue();
         peak = std::max(peak, std::max(std::abs(l[j]), std::abs(r[j])));
     }
-    writeRing(p.displayRing[(size_t) lane], l, r, n);
-    raiseMeter(p.meters[lane], peak);
+    p.displayRing[(size_t) lane].writeMono(l, r, n);
+    p.meters[lane].raise(peak);
 }
 
 void mixLive(QZDornaProcessor& p, int n, const bool rendered[2]) noexcept
@@ -169,7 +140,7 @@ void renderSorvel(QZDornaProcessor& p, int n, bool anyRendered, const LaneFlags&
     // A lane heard through its capture shows the whole instrument's level.
     for (int lane = 0; lane < 2; ++lane)
         if (!f.live[lane] && f.audible[lane] && p.captured[lane].load())
-            raiseMeter(p.meters[lane], std::max(sorvel.outputPeak[0].load(), sorvel.outputPeak[1].load()));
+            p.meters[lane].raise(std::max(sorvel.outputPeak[0].load(), sorvel.outputPeak[1].load()));
 }
 
 void finishMaster(QZDornaProcessor& p, juce::AudioBuffer<float>& out, int offset, int n) noexcept
@@ -177,7 +148,7 @@ void finishMaster(QZDornaProcessor& p, juce::AudioBuffer<float>& out, int offset
     auto& x = p.buffers[2];
     float* l = x.getWritePointer(0);
     float* r = x.getWritePointer(1);
-    writeRing(p.analysisRing[2], l, r, n);
+    p.analysisRing[2].writeMono(l, r, n);
     if (p.eqParams[2].on->get())
         p.eqEngines[2].process(l, r, n, finiteEqSettings(p, 2));
 
@@ -192,7 +163,7 @@ void finishMaster(QZDornaProcessor& p, juce::AudioBuffer<float>& out, int offset
             l[j] = r[j] = 0.0f;
         peak = std::max(peak, std::max(std::abs(l[j]), std::abs(r[j])));
     }
-    raiseMeter(p.meters[2], peak);
+    p.meters[2].raise(peak);
 
     const int channels = out.getNumChannels();
     if (channels >= 2)

@@ -2,6 +2,7 @@
 // The program's one audio processor: it owns the host's parameters, the two lanes' instrument
 // slots and capturers, the built-in Sorvel instrument with its mirrored parameters, the three
 // equalisers, the macros, the audio path's buffers and the small state the host editor reads.
+#include "engine/DisplayFeeds.h"
 #include "eq/EqEngine.h"
 #include "host/AudioPath.h"
 #include "host/ForwardParam.h"
@@ -74,11 +75,7 @@ public:
     };
 
     // A mono ring of recent samples with the position behind which the newest lie.
-    struct Ring
-    {
-        float data[ringSize] {};
-        std::atomic<int> write { 0 };
-    };
+    using Ring = sg::DisplayRing<ringSize>;
 
     // A lane's latency-alignment delay line: the read distance in use, and while it moves to a
     // new one, the old distance it fades out from.
@@ -238,7 +235,7 @@ public:
     std::array<Macro, numMacros> macros;
     std::atomic<int> targetsCounter { 0 };
     std::atomic<int> touchedCounter { 0 };
-    std::atomic<float> meters[3] {};
+    sg::PeakMeter meters[3]; // master, lane A, lane B: the largest peak since the editor's last look
     std::array<Ring, numLanes> displayRing;
     std::array<Ring, numEqs> analysisRing;
     std::atomic<int> page { 0 };

@@ -75,8 +75,9 @@ void QZDornaEditor::tickAnalysis()
         eqGraph->repaint();
         return;
     }
-    const auto& ring = processor.analysisRing[(size_t) eq];
-    const auto step = analysis.tick(ring.data, ring.write.load(std::memory_order_acquire));
+    static_assert(QZDornaProcessor::Ring::size == qzd::SpectrumListening::ringSize);
+    const int writePos = processor.analysisRing[(size_t) eq].copyTo(analysisCopy.data());
+    const auto step = analysis.tick(analysisCopy.data(), writePos);
     if (step.hasMessage)
     {
         eqGraph->message = step.message;

@@ -78,10 +78,11 @@ void EQGraph::update()
             curveDirty[(size_t) e] = false;
         }
     curvesDirty = false;
-    const auto& ringA = processor.displayRing[0];
-    const auto& ringB = processor.displayRing[1];
-    spectra.update(ringA.data, ringA.write.load(std::memory_order_acquire), spectrumA);
-    spectra.update(ringB.data, ringB.write.load(std::memory_order_acquire), spectrumB);
+    static_assert(QZDornaProcessor::Ring::size == eqgraph::HeldSpectrum::ringSize);
+    const int writeA = processor.displayRing[0].copyTo(ringCopy.data());
+    spectra.update(ringCopy.data(), writeA, spectrumA);
+    const int writeB = processor.displayRing[1].copyTo(ringCopy.data());
+    spectra.update(ringCopy.data(), writeB, spectrumB);
     repaint();
 }
 

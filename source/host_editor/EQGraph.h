@@ -66,6 +66,7 @@ private:
 
     QZDornaProcessor& processor;
     eqgraph::HeldSpectrum spectra;
+    std::vector<float> ringCopy = std::vector<float>(eqgraph::HeldSpectrum::ringSize); // a lane's ring as read
     // The shown band's on switch as it was at the first press of a click, so a double-click toggles from there.
     int pressedBand = -1;
     bool pressedWasOn = false;

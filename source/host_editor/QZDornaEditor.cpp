@@ -244,7 +244,7 @@ void QZDornaEditor::tickMeters()
     const int source[] = { 2, 0, 1 };
     for (int i = 0; i < 3; ++i)
     {
-        meters[i]->take(processor.meters[source[i]].exchange(0.0f));
+        meters[i]->take(processor.meters[source[i]].take());
         meters[i]->repaint();
     }
 }

@@ -98,6 +98,7 @@ public:
 
     bool analysisRunning = false;
     qzd::SpectrumListening analysis;
+    std::vector<float> analysisCopy = std::vector<float>(qzd::SpectrumListening::ringSize); // the listened ring as read
 
     // Mix page, second group.
     std::array<std::unique_ptr<qzd::Pill>, 2> chooseButtons, interfaceButtons, captureButtons;

@@ -301,15 +301,14 @@ void QZSorvelProcessor::publishOutput(int n)
 {
     // The output stage keeps its own ring; the editor reads this processor's copy of it.
     const auto& out = effects.output();
-    const int written = out.outRingWrite.load(std::memory_order_relaxed);
-    for (int i = std::max(0, n - ringSize); i < n; ++i)
+    static_assert(qzsg::OutputStage::ringSize == ringSize);
+    outRing.copyNewest(out.outRing, out.outRingWrite.load(std::memory_order_relaxed), n);
+    for (int ch = 0; ch < 2; ++ch)
     {
-        const int at = (written - n + i) & (ringSize - 1);
-        outRing[at] = out.outRing[(size_t) at];
+        const float peak = out.outPeak[ch].load(std::memory_order_relaxed);
+        outPeak[ch].store(peak, std::memory_order_relaxed);
+        outMeter[ch].raise(peak);
     }
-    outRingWrite.store(written, std::memory_order_release);
-    outPeak[0] = out.outPeak[0].load(std::memory_order_relaxed);
-    outPeak[1] = out.outPeak[1].load(std::memory_order_relaxed);
 }
 
 void QZSorvelProcessor::publishVoiceState()

@@ -110,8 +110,8 @@ void QZSorvelProcessor::applyExtraState(const juce::ValueTree& extra)
     selectedSample[0] = readSelection(extra, "sel0");
     selectedSample[1] = readSelection(extra, "sel1");
 
-    if (qzsg::cellsFromText(extra.getProperty("cells").toString(), engine.cellsPattern))
-        ++engine.cellsPatternVersion;
+    if (sg::CellPattern::Grid cells {}; qzsg::cellsFromText(extra.getProperty("cells").toString(), cells))
+        engine.cellsPattern.publish(cells);
 
     for (int set = 0; set < 3; ++set)
         clearOverrides(set);

@@ -2,6 +2,7 @@
 // The built-in Sorvel instrument as an audio processor: it owns the parameter tree, the sample
 // engine, the effect chain, the two slots' sample maps and loaders, and the small values its
 // editor and the host read.
+#include "engine/DisplayFeeds.h"
 #include "engine/Engine.h"
 #include "loading/LibraryHolder.h"
 #include "loading/UserFile.h"
@@ -94,14 +95,14 @@ public:
     qzsg::ParamReader paramReader { apvts };
     std::atomic<int> currentProgram { 16 };
     juce::SharedResourcePointer<qzsg::LibraryHolder> libraryHolder;
-    std::atomic<float> outPeak[2] {};
+    std::atomic<float> outPeak[2] {}; // the last block's, for the host's lane meters
     std::atomic<float> hostBpm { 120.0f };
     std::atomic<float> beatPos { 0.0f };
     std::atomic<int> activeVoices { 0 };
     std::atomic<bool> hostPlaying { false };
     juce::MidiKeyboardState keyboardState;
-    float outRing[ringSize] {};
-    std::atomic<int> outRingWrite { 0 };
+    sg::DisplayRing<ringSize> outRing; // its position counts every sample written
+    sg::PeakMeter outMeter[2];          // the editor's: the largest peak since it last looked
     // Set 0 overrides library samples, set 1 slot A's own map, set 2 slot B's.
     sg::OverrideSet sampleOverrides[3] {};
     std::atomic<int> selectedSample[2] {};

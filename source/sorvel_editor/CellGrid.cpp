@@ -13,9 +13,7 @@ CellGrid::CellGrid(QZSorvelProcessor& p)
 
 void CellGrid::writeGrid(QZSorvelProcessor& p, const uint16_t (&grid)[rows])
 {
-    for (int r = 0; r < rows; ++r)
-        p.engine.cellsPattern[r] = grid[r];
-    p.engine.cellsPatternVersion.fetch_add(1, std::memory_order_release);
+    p.engine.cellsPattern.publish(grid);
 }
 
 void CellGrid::clear(QZSorvelProcessor& p)

@@ -23,7 +23,7 @@ public:
     void follow();
     void toggleAt(juce::Point<float> position, bool press);
 
-    // Hands a whole grid to the engine: all eight rows first, then the counter.
+    // Hands a whole grid to the engine, which takes it whole at its next block.
     static void writeGrid(QZSorvelProcessor& processor, const uint16_t (&grid)[rows]);
     static void clear(QZSorvelProcessor& processor);
     static void randomise(QZSorvelProcessor& processor);

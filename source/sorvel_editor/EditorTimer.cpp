@@ -34,8 +34,10 @@ void QZSorvelEditor::timerCallback()
         case 2:
             envGraph->follow();
             if (tickCount % 2 == 0)
-                filterGraph->updateSpectrum(instrument.outRing, QZSorvelProcessor::ringSize,
-                                            (juce::uint32) instrument.outRingWrite.load(std::memory_order_acquire));
+            {
+                const int written = instrument.outRing.copyTo(outRingCopy.data());
+                filterGraph->updateSpectrum(outRingCopy.data(), QZSorvelProcessor::ringSize, (juce::uint32) written);
+            }
             filterGraph->follow();
             break;
         case 1: followSampler(); break;
@@ -58,7 +60,7 @@ void QZSorvelEditor::followKeyboard()
 void QZSorvelEditor::followPeaks()
 {
     for (int ch = 0; ch < 2; ++ch)
-        heldPeak[ch] = std::max(heldPeak[ch] * 0.85f, finiteOrZero(instrument.outPeak[ch].load()));
+        heldPeak[ch] = std::max(heldPeak[ch] * 0.85f, finiteOrZero(instrument.outMeter[ch].take()));
 }
 
 void QZSorvelEditor::followStatusCards()

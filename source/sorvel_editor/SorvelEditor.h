@@ -136,6 +136,7 @@ public:
     int tickCount = 0;
     int lastLibraryChanges = -1;
     float heldPeak[2] { 0.0f, 0.0f };
+    std::vector<float> outRingCopy = std::vector<float>(QZSorvelProcessor::ringSize); // the output ring as read
     // What the status cards showed when the timer last asked for their repaint.
     struct StatusShown
     {

@@ -44,8 +44,9 @@ void runSteps(sg::Engine& e, int steps, double beats)
 
 void setPattern(sg::Engine& e, const std::array<uint16_t, 8>& rows)
 {
-    std::copy(rows.begin(), rows.end(), e.cellsPattern);
-    e.cellsPatternVersion.fetch_add(1);
+    sg::CellPattern::Grid grid;
+    std::copy(rows.begin(), rows.end(), grid);
+    e.cellsPattern.publish(grid);
 }
 
 std::array<uint16_t, 8> shown(const sg::Engine& e)

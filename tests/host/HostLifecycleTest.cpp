@@ -142,7 +142,7 @@ TEST(HostPreparation, ResetsWhatABlockLeavesBehind)
     host.laneDelay[0].ring.setSample(1, 5, 0.5f);
     host.feedMode = 3;
     host.liveActive[0] = true;
-    host.meters[2].store(0.7f);
+    host.meters[2].raise(0.7f);
     host.prepareToPlay(48000.0, 256);
     EXPECT_EQ(host.noteMap[1][9][60], -1);
     EXPECT_EQ(host.laneDelay[0].write, 0);
@@ -150,7 +150,7 @@ TEST(HostPreparation, ResetsWhatABlockLeavesBehind)
     // Left as they were: the next blocks carry on from them.
     EXPECT_EQ(host.feedMode, 3);
     EXPECT_TRUE(host.liveActive[0]);
-    EXPECT_EQ(host.meters[2].load(), 0.7f);
+    EXPECT_EQ(host.meters[2].held(), 0.7f);
 }
 
 TEST(HostPreparation, MasterGainStartsAtTheMasterLevel)

@@ -372,8 +372,8 @@ TEST_F(LaneAudio, RingsAndMetersTheEditorReads)
     rig->set("bLive", 0.0f);
     rig->run(0.2);
 
-    h.meters[0].exchange(0.0f);
-    h.meters[2].exchange(0.0f);
+    h.meters[0].take();
+    h.meters[2].take();
     const int before[2] = { h.displayRing[0].write.load(), h.analysisRing[1].write.load() };
     rig->block();
     EXPECT_EQ(h.displayRing[0].write.load(), (before[0] + 512) % QZDornaProcessor::ringSize);
@@ -389,9 +389,9 @@ TEST_F(LaneAudio, RingsAndMetersTheEditorReads)
     for (float v : behind(h.displayRing[1], 8192))
         ASSERT_EQ(v, 0.0f);
 
-    EXPECT_NEAR(h.meters[0].exchange(0.0f), 0.25f, 1e-3f); // the drone's peak
-    EXPECT_EQ(h.meters[0].load(), 0.0f);
-    EXPECT_NEAR(h.meters[2].exchange(0.0f),
+    EXPECT_NEAR(h.meters[0].take(), 0.25f, 1e-3f); // the drone's peak
+    EXPECT_EQ(h.meters[0].held(), 0.0f);
+    EXPECT_NEAR(h.meters[2].take(),
                 std::max(peakOf(rig->out.getReadPointer(0), 512), peakOf(rig->out.getReadPointer(1), 512)), 1e-6f);
 }
 

@@ -188,11 +188,11 @@ TEST(HostEditorFrame, MeterTakesEachPeakOnce)
     qzedtest::clearHome();
     EditorFixture fx;
     fx.editor->stopTimer();
-    fx.processor->meters[2].store(0.5f);
-    fx.processor->meters[0].store(std::nanf(""));
+    fx.processor->meters[2].raise(0.5f);
+    fx.processor->meters[0].raise(std::nanf(""));
     fx.tick();
     EXPECT_EQ(fx.editor->masterMeter.level, 0.5f);
-    EXPECT_EQ(fx.processor->meters[2].load(), 0.0f);
+    EXPECT_EQ(fx.processor->meters[2].held(), 0.0f);
     EXPECT_EQ(fx.editor->laneMeters[0].level, 0.0f) << "a level that is not a number shows as silence";
     fx.tick();
     EXPECT_NEAR(fx.editor->masterMeter.level, 0.41f, 1e-6f);

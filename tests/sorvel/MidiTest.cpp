@@ -181,6 +181,6 @@ TEST(SorvelPlayback, ANoteSoundsAtItsPitchThroughTheWholeInstrument)
         EXPECT_GT(peak, 0.05f) << c.note;
         EXPECT_LT(peak, 1.0f) << c.note; // under the limiter's ceiling
         EXPECT_NEAR(p.outPeak[0].load(), peak, 1e-6f);
-        EXPECT_GT(p.outRingWrite.load(), 0);
+        EXPECT_GT(p.outRing.write.load(), 0);
     }
 }

@@ -104,7 +104,9 @@ TEST(SorvelState, RoundTripThroughAFreshInstanceIsIdentical)
     EXPECT_EQ(b.selectedSample[0].load(), 3);
     EXPECT_EQ(b.sampleOverrides[0][0][5].load(), -6.0f);
     EXPECT_EQ(b.sampleOverrides[2][1][1023].load(), 12.5f);
-    EXPECT_EQ(b.engine.cellsPattern[7], 0x7777);
+    sg::CellPattern::Grid restored;
+    b.engine.cellsPattern.read(restored);
+    EXPECT_EQ(restored[7], 0x7777);
     for (auto* raw : a.getParameters())
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*>(raw)->getParameterID();

@@ -205,34 +205,41 @@ TEST_F(EditorTest, CellGridEditsReachTheInstrumentsCells)
     const float cw = (808.0f - 20.0f) / 16.0f, ch = (330.0f - 20.0f) / 8.0f;
     const auto cell = [&](int c, int r) { return juce::Point<float>(10.0f + (c + 0.5f) * cw, 10.0f + (7 - r + 0.5f) * ch); };
 
-    const int versionBefore = engine.cellsPatternVersion.load();
+    const auto published = [&engine] { return engine.cellsPattern.published(); };
+    const auto row = [&engine](int r)
+    {
+        sg::CellPattern::Grid rows;
+        engine.cellsPattern.read(rows);
+        return rows[r];
+    };
+    const auto publishedBefore = published();
     grid.toggleAt(cell(2, 0), true);
     grid.toggleAt(cell(3, 0), false);
     grid.toggleAt(cell(3, 0), false); // staying on a cell writes it once
     grid.toggleAt(cell(4, 1), false);
-    EXPECT_EQ(engine.cellsPatternVersion.load(), versionBefore + 3);
-    EXPECT_EQ(engine.cellsPattern[0], (1 << 2) | (1 << 3));
-    EXPECT_EQ(engine.cellsPattern[1], 1 << 4);
+    EXPECT_EQ(published(), publishedBefore + 3);
+    EXPECT_EQ(row(0), (1 << 2) | (1 << 3));
+    EXPECT_EQ(row(1), 1 << 4);
     grid.toggleAt(cell(2, 0), true); // a press on a lit cell starts a clearing stroke
-    EXPECT_EQ(engine.cellsPattern[0], 1 << 3);
+    EXPECT_EQ(row(0), 1 << 3);
     grid.toggleAt({ 808.0f - 5.0f, 100.0f }, true);
     grid.toggleAt({ 100.0f, 330.0f - 5.0f }, true);
-    EXPECT_EQ(engine.cellsPattern[0], 1 << 3);
+    EXPECT_EQ(row(0), 1 << 3);
     grid.toggleAt({ 4.0f, 4.0f }, true); // the left and top margins count as column 0 and row 7
-    EXPECT_EQ(engine.cellsPattern[7], 1);
+    EXPECT_EQ(row(7), 1);
 
     // The engine takes the edit at its next block.
     juce::MidiBuffer none;
     process(none);
     EXPECT_EQ(engine.cellsShown[1].load(), 1 << 4);
     qzui::CellGrid::clear(instrument);
-    for (auto row : engine.cellsPattern)
-        EXPECT_EQ(row, 0);
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(row(r), 0);
     qzui::CellGrid::randomise(instrument);
     int lit = 0;
-    for (auto row : engine.cellsPattern)
+    for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 16; ++c)
-            lit += (row >> c) & 1;
+            lit += (row(r) >> c) & 1;
     EXPECT_GT(lit, 4);
     EXPECT_LT(lit, 70);
     qztest::saveScreenshot(qztest::renderComponent(grid, 808, 330), "sorvel-cells");
