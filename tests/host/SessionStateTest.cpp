@@ -323,8 +323,10 @@ TEST(HostSession, UnrestorableLanesKeepTheirRecord)
         EXPECT_EQ(xmlOf(saveOf(host))->getChildByName("A")->getNumAttributes(), 0);
     }
     {
-        const juce::ScopedLock sl(juce::SharedResourcePointer<qzd::PluginCatalog>()->lock);
-        juce::SharedResourcePointer<qzd::PluginCatalog>()->list.clearBlacklistedFiles();
+        // Held while locked: a temporary pointer may be the catalogue's last and free its lock.
+        const juce::SharedResourcePointer<qzd::PluginCatalog> catalog;
+        const juce::ScopedLock sl(catalog->lock);
+        catalog->list.clearBlacklistedFiles();
     }
 }
 
