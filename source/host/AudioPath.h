@@ -19,6 +19,18 @@ struct AudioPathState
     static constexpr int carryEvents = 2048;
     static constexpr int carryBytes = 16; // longer messages are not carried
     static constexpr int chunkBytes = 1 << 16;
+    // What a MIDI buffer spends on one event besides its bytes (its position and its size).
+    static constexpr int eventOverhead = 6;
+    // The MIDI of one incoming block that the buffers are reserved for; more may grow one once.
+    static constexpr int inputBytes = 1 << 15;
+    // A lane's release: a note-off for every key of every channel, then sustain off and all
+    // notes off on each channel, 16 x 130 three-byte events.
+    static constexpr int releaseBytes = 16 * 130 * (eventOverhead + 3);
+    // A lane's routed MIDI (routing may put a note-off before each note-on), or its release.
+    static constexpr int laneBytes = releaseBytes + 2 * inputBytes;
+    // The carry and the instrument's MIDI (the carry, then the lane's own): they trade storage
+    // when the carry is thinned out, so both have room for the larger.
+    static constexpr int renderBytes = carryEvents * (eventOverhead + carryBytes) + laneBytes;
 
     AudioPathState();
 

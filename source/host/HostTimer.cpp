@@ -1,5 +1,5 @@
 // The host's 33 ms housekeeping on the message thread: touched parameters of the hosted
-// instruments, automatic captures, withdrawn and stopped captures, invalid output, macro
+// instruments, automatic captures, withdrawn and stopped captures, invalid output, macro and controller
 // notifications, latency.
 #include "host/QZDornaProcessor.h"
 
@@ -14,6 +14,7 @@ void QZDornaProcessor::timerCallback()
         watchInvalidOutput(lane);
     }
     notifyDirtyTargets();
+    sorvel->notifyControllerChanges();
     alignLatency();
 }
 

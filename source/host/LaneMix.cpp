@@ -99,8 +99,8 @@ void levelLane(QZDornaProcessor& p, int lane, int n, bool rendered, const LaneFl
 
 void mixLive(QZDornaProcessor& p, int n, const bool rendered[2]) noexcept
 {
-    const auto* morphCell = p.sorvelRaw[QZDornaProcessor::rawMorph];
-    const float m = morphCell != nullptr ? juce::jlimit(0.0f, 1.0f, morphCell->load(std::memory_order_relaxed)) : 0.5f;
+    const auto& morph = p.sorvelRaw[QZDornaProcessor::rawMorph];
+    const float m = morph.isResolved() ? juce::jlimit(0.0f, 1.0f, morph.get()) : 0.5f;
     const bool both = rendered[0] && rendered[1];
     setTarget(p.crossfade[0], both ? std::min(1.0f, 2.0f * (1.0f - m)) : 1.0f);
     setTarget(p.crossfade[1], both ? std::min(1.0f, 2.0f * m) : 1.0f);

@@ -4,6 +4,7 @@
 
 #include "hosting/PluginWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -81,9 +82,13 @@ void QZDornaProcessor::prepareToPlay(double sr, int bs)
     for (auto& b : buffers)
         if (b.getNumChannels() != 2 || b.getNumSamples() != blockSize)
             b.setSize(2, blockSize);
+    // Reserved for the worst case, so no burst makes them grow on the audio thread. The Sorvel
+    // instrument's MIDI is the incoming block's or what the delay releases, plus the notes of
+    // the editor's keyboard.
     for (auto& m : laneMidi)
-        m.ensureSize(8192);
-    sorvelMidi.ensureSize(8192);
+        m.ensureSize((size_t) qzd::AudioPathState::laneBytes);
+    constexpr int keyboardBytes = qzsg::KeyboardState::maxEventsPerBlock * (qzd::AudioPathState::eventOverhead + 3);
+    sorvelMidi.ensureSize((size_t) (std::max(qzd::AudioPathState::inputBytes, qzd::MidiDelay::maxReleaseBytes) + keyboardBytes));
     for (auto& e : eqEngines)
         e.prepare(sampleRate);
 

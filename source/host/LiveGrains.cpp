@@ -4,13 +4,13 @@
 
 namespace qzd
 {
-LiveGrains::Inputs LiveGrains::Inputs::fromCells(const std::atomic<float>* const* cells) noexcept
+LiveGrains::Inputs LiveGrains::Inputs::fromValues(const qzsg::ParamValue* values) noexcept
 {
     Inputs in;
     float* fields[] = { &in.grain, &in.gSize, &in.gDens, &in.gSpray, &in.gPitch, &in.gQuant, &in.gRev, &in.gSpread };
     for (int i = 0; i < 8; ++i)
-        if (cells[i] != nullptr)
-            *fields[i] = cells[i]->load(std::memory_order_relaxed);
+        if (values[i].isResolved())
+            *fields[i] = values[i].get();
     return in;
 }
 

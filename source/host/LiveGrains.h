@@ -1,6 +1,8 @@
 #pragma once
 // The granular cloud of the live lanes: records the live mix into a ring of about six seconds and
 // plays up to 32 windowed grains from that recent past, mixed with the dry signal in place.
+#include "sorvel/ParamValue.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -20,9 +22,9 @@ public:
         float grain = 0.0f, gSize = 90.0f, gDens = 24.0f, gSpray = 0.08f, gPitch = 0.0f;
         float gQuant = 1.0f, gRev = 0.2f, gSpread = 0.6f;
 
-        // Reads the eight value cells in the order grain, gSize, gDens, gSpray, gPitch, gQuant, gRev,
-        // gSpread; a missing cell keeps the default above.
-        static Inputs fromCells(const std::atomic<float>* const* cells) noexcept;
+        // Reads the eight values in the order grain, gSize, gDens, gSpray, gPitch, gQuant, gRev,
+        // gSpread; a value that was not found keeps the default above.
+        static Inputs fromValues(const qzsg::ParamValue* values) noexcept;
     };
 
     // One block's grain settings, derived from the inputs once at the start of the block.

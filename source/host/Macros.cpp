@@ -188,17 +188,22 @@ void QZDornaProcessor::applyMacros(bool lockedA, bool lockedB) noexcept
             {
                 case kindLaneA:
                 case kindLaneB:
+                {
                     // An instrument target is set only while this block holds its slot's
-                    // lock, so it never reaches an instance being swapped or captured.
-                    if (t.kind == kindLaneA ? lockedA : lockedB)
+                    // lock, so it never reaches an instance being swapped, and never while a
+                    // capture records the instrument, whose sound must not change in a take.
+                    const int lane = t.kind == kindLaneA ? 0 : 1;
+                    if ((lane == 0 ? lockedA : lockedB) && !slots[(size_t) lane].busy.load())
                         t.param->setValue(value);
                     else
                         skipped = true;
                     break;
+                }
                 case kindSorvel:
                 {
-                    // Listeners are told by the timer: their list is guarded by a lock this
-                    // thread must not wait for.
+                    // The instrument reads the parameter's own value, so it plays the new
+                    // value in this block. Listeners are told by the timer: their list is
+                    // guarded by a lock this thread must not wait for.
                     const qzd::ForwardGuard guard;
                     t.param->setValue(value);
                     t.dirty.store(true);

@@ -15,6 +15,9 @@ public:
     static constexpr int releaseReserve = 1024; // extra room only releases may use
     static constexpr int inlineBytes = 16;
     static constexpr int longBytes = 1 << 16; // room for longer (system-exclusive) messages
+    // The most a block that releases everything waiting puts in a MIDI buffer: every entry
+    // with its position and size, the short ones' bytes and all the long bytes.
+    static constexpr int maxReleaseBytes = (capacity + releaseReserve) * (6 + inlineBytes) + longBytes;
 
     struct Entry
     {

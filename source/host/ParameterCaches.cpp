@@ -79,5 +79,5 @@ void QZDornaProcessor::cacheSorvelValues()
     static const char* const ids[numSorvelRaw] = { "morph",  "grain", "gSize", "gDens", "gSpray",
                                                    "gPitch", "gQuant", "gRev", "gSpread" };
     for (int i = 0; i < numSorvelRaw; ++i)
-        sorvelRaw[(size_t) i] = sorvel->apvts.getRawParameterValue(ids[i]);
+        sorvelRaw[(size_t) i] = qzsg::ParamValue::resolve(sorvel->apvts, ids[i]);
 }

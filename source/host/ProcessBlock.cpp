@@ -9,8 +9,8 @@ namespace qzd
 AudioPathState::AudioPathState()
 {
     for (auto& c : carry)
-        c.ensureSize((size_t) carryEvents * (carryBytes + 8));
-    renderMidi.ensureSize((size_t) 2 * carryEvents * (carryBytes + 8));
+        c.ensureSize((size_t) renderBytes);
+    renderMidi.ensureSize((size_t) renderBytes);
     chunkMidi.ensureSize((size_t) chunkBytes);
 }
 
@@ -45,7 +45,7 @@ void processSpan(QZDornaProcessor& p, juce::AudioBuffer<float>& out, int offset,
     const bool anyRendered = rendered[0] || rendered[1];
     if (anyRendered)
     {
-        const auto in = LiveGrains::Inputs::fromCells(&p.sorvelRaw[QZDornaProcessor::rawGrain]);
+        const auto in = LiveGrains::Inputs::fromValues(&p.sorvelRaw[QZDornaProcessor::rawGrain]);
         p.liveGrains.process(p.buffers[0].getWritePointer(0), p.buffers[0].getWritePointer(1), n, in);
     }
     renderSorvel(p, n, anyRendered, f);

@@ -129,7 +129,8 @@ public:
         std::array<BandParams, qeq::Engine::numBands> bands {};
     };
 
-    // Positions in `sorvelRaw` of the instrument values the live mix and grains read.
+    // Positions in `sorvelRaw` of the instrument values the live mix and grains read (each the
+    // parameter's own value, so a macro or controller moved in this block is heard at once).
     enum SorvelRaw
     {
         rawMorph,
@@ -249,7 +250,7 @@ public:
     std::array<EqParams, numEqs> eqParams {};
     juce::AudioParameterFloat* masterGainParam = nullptr;
     std::array<juce::AudioParameterFloat*, numMacros> macroParams {};
-    std::array<std::atomic<float>*, numSorvelRaw> sorvelRaw {};
+    std::array<qzsg::ParamValue, numSorvelRaw> sorvelRaw {};
     juce::SpinLock macroLock;
     double sampleRate = 48000.0;
     int blockSize = 512;

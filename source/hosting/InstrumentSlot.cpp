@@ -39,6 +39,28 @@ int scratchChannelsFor(const juce::AudioPluginInstance* p)
         return 16;
     return std::max({ 16, p->getTotalNumInputChannels(), p->getTotalNumOutputChannels() });
 }
+
+// JUCE's VST3 hosting copies a block's MIDI into an event list that keeps the room of the
+// largest block it was given, and an instrument built with JUCE copies it again into a buffer of
+// its own. One block of the most events JUCE hands over at once (2048: a pressure of 0 on every
+// key of every channel, which sounds nothing) grows both here, off the audio thread, so a burst
+// the audio path delivers later (a carried block, a lane's release) finds the room.
+void warmUp(juce::AudioPluginInstance& p, int frames)
+{
+    juce::AudioBuffer<float> audio(scratchChannelsFor(&p), std::max(1, frames));
+    audio.clear();
+    juce::MidiBuffer burst;
+    burst.ensureSize((size_t) 16 * 128 * 9);
+    for (int channel = 0; channel < 16; ++channel)
+        for (int key = 0; key < 128; ++key)
+        {
+            const juce::uint8 bytes[3] = { (juce::uint8) (0xa0 | channel), (juce::uint8) key, 0 };
+            burst.addEvent(bytes, 3, 0);
+        }
+    // The play head the audio path last gave the instance may be gone by now.
+    p.setPlayHead(nullptr);
+    p.processBlock(audio, burst);
+}
 } // namespace
 
 // A description can come from a shared session or preset file, and creating an instance
@@ -168,6 +190,7 @@ void InstrumentSlot::finishLoad(std::unique_ptr<juce::AudioPluginInstance> made,
     negotiateBuses(*made);
     made->setRateAndBufferSizeDetails(sampleRate, blockSize);
     made->prepareToPlay(sampleRate, blockSize);
+    warmUp(*made, blockSize); // before the state, which must come back as it was saved
     if (pendingState.getSize() > 0 && canTakeState(pendingState))
         made->setStateInformation(pendingState.getData(), (int) pendingState.getSize());
     pendingState.reset();
@@ -227,6 +250,7 @@ void InstrumentSlot::prepare(double rate, int n)
             instance->releaseResources();
         instance->setRateAndBufferSizeDetails(rate, frames);
         instance->prepareToPlay(rate, frames);
+        warmUp(*instance, frames);
     }
     scratch.setSize(scratchChannelsFor(instance.get()), frames, false, false, true);
 }

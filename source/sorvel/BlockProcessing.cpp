@@ -284,8 +284,16 @@ void QZSorvelProcessor::learnAndApply(int controller, int value)
     }
     const int index = ccMap[controller].load();
     const auto& params = getParameters();
-    if (index >= 0 && index < params.size() && params[index] != nullptr)
-        qzsg::setNormalisedNotifying(*params[index], (float) value / 127.0f);
+    if (index < 0 || index >= params.size() || params[index] == nullptr)
+        return;
+    // The engine reads the parameter's own value from the next block on; its listeners hear of
+    // it from the timer (notifyControllerChanges), never from this thread.
+    params[index]->setValue((float) value / 127.0f);
+    if (index < controllerMovedCount)
+    {
+        controllerMoved[(size_t) index].store(true, std::memory_order_release);
+        anyControllerMoved.store(true, std::memory_order_release);
+    }
 }
 
 void QZSorvelProcessor::addLiveInput(float* left, float* right, int n)

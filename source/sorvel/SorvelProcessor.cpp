@@ -20,6 +20,8 @@ QZSorvelProcessor::QZSorvelProcessor()
       apvts(*this, nullptr, "QZSorvel", qzsg::createLayout())
 {
     currentProgram = defaultProgram;
+    controllerMovedCount = getParameters().size();
+    controllerMoved = std::make_unique<std::atomic<bool>[]>((size_t) controllerMovedCount);
     resetMidiMap();
 
     engine.sources.ovLibrary = &sampleOverrides[0];
@@ -87,6 +89,17 @@ void QZSorvelProcessor::resetMidiMap()
 void QZSorvelProcessor::timerCallback()
 {
     releaseRetiredMaps();
+    notifyControllerChanges();
+}
+
+void QZSorvelProcessor::notifyControllerChanges()
+{
+    if (!anyControllerMoved.exchange(false, std::memory_order_acq_rel))
+        return;
+    const auto& params = getParameters();
+    for (int i = 0; i < controllerMovedCount && i < params.size(); ++i)
+        if (controllerMoved[(size_t) i].exchange(false, std::memory_order_acq_rel) && params[i] != nullptr)
+            params[i]->sendValueChangedMessageToListeners(params[i]->getValue());
 }
 
 bool QZSorvelProcessor::anyVoiceUses(const sg::KeyMap* map) const

@@ -7,6 +7,7 @@
 #include "loading/LibraryHolder.h"
 #include "loading/UserFile.h"
 #include "loading/UserLoader.h"
+#include "sorvel/KeyboardState.h"
 #include "sorvel/ReadParams.h"
 #include "sorvel/fx/EffectChain.h"
 
@@ -83,6 +84,12 @@ public:
     // Frees every retired map the audio thread can no longer reach (the timer's work).
     void releaseRetiredMaps();
 
+    // Message thread (the host's timer and this one): tells the listeners of every parameter a
+    // MIDI controller moved since the last call, host and editor among them, of its new value.
+    // The block processing only sets the value and marks it: the listeners' lists are guarded
+    // by locks, and an editor's listener posts a message.
+    void notifyControllerChanges();
+
     // A random sound, and the undo of the last one.
     void dice();
     void undoDice();
@@ -100,7 +107,7 @@ public:
     std::atomic<float> beatPos { 0.0f };
     std::atomic<int> activeVoices { 0 };
     std::atomic<bool> hostPlaying { false };
-    juce::MidiKeyboardState keyboardState;
+    qzsg::KeyboardState keyboardState;
     sg::DisplayRing<ringSize> outRing; // its position counts every sample written
     sg::PeakMeter outMeter[2];          // the editor's: the largest peak since it last looked
     // Set 0 overrides library samples, set 1 slot A's own map, set 2 slot B's.
@@ -117,6 +124,10 @@ public:
     std::atomic<int> learnCounter { 0 };
     std::atomic<int> ccMap[128] {};
     std::atomic<int> learnParam { -1 };
+    // Per parameter position: a controller moved it and its listeners have not been told yet.
+    std::unique_ptr<std::atomic<bool>[]> controllerMoved;
+    int controllerMovedCount = 0;
+    std::atomic<bool> anyControllerMoved { false };
     double sampleRate = 48000.0;
     sg::Engine engine;
     bool libraryAttached = false;

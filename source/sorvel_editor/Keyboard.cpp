@@ -17,7 +17,7 @@ bool isBlack(int note)
 constexpr float blackShare = 0.62f;
 } // namespace
 
-Keyboard::Keyboard(juce::MidiKeyboardState& keyboardState, int low, int high)
+Keyboard::Keyboard(qzsg::KeyboardState& keyboardState, int low, int high)
     : state(keyboardState), lowNote(low), highNote(high)
 {
 }

@@ -4,6 +4,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "sorvel/KeyboardState.h"
 #include "widgets/KeptPicture.h"
 
 #include <array>
@@ -13,7 +14,7 @@ namespace qzui
 class Keyboard : public juce::Component
 {
 public:
-    Keyboard(juce::MidiKeyboardState& keyboardState, int low, int high);
+    Keyboard(qzsg::KeyboardState& keyboardState, int low, int high);
 
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& e) override { play(e); }
@@ -27,7 +28,7 @@ public:
     float whiteWidth() const;
     float velocityAt(float y) const;
 
-    juce::MidiKeyboardState& state;
+    qzsg::KeyboardState& state;
     int lowNote = 24, highNote = 96;
     int current = -1;
     std::array<bool, 128> held {};

@@ -151,10 +151,17 @@ TEST(HostConstruction, StartsFromItsInitialValues)
     EXPECT_EQ(host.laneParams[1].hi, host.apvts.getParameter("bHi"));
     EXPECT_EQ(host.eqParams[2].bands[7].range, host.apvts.getParameter("meq8Range"));
     EXPECT_EQ(host.masterGainParam, host.apvts.getParameter("mGain"));
-    for (auto* raw : host.sorvelRaw)
-        EXPECT_NE(raw, nullptr);
-    EXPECT_EQ(host.sorvelRaw[QZDornaProcessor::rawMorph], host.sorvel->apvts.getRawParameterValue("morph"));
-    EXPECT_EQ(host.sorvelRaw[QZDornaProcessor::rawSpread], host.sorvel->apvts.getRawParameterValue("gSpread"));
+    for (const auto& raw : host.sorvelRaw)
+        EXPECT_TRUE(raw.isResolved());
+    // Each reads its own parameter, as that parameter's value moves.
+    const std::pair<int, const char*> named[] { { QZDornaProcessor::rawMorph, "morph" },
+                                                { QZDornaProcessor::rawSpread, "gSpread" } };
+    for (const auto& [raw, id] : named)
+    {
+        auto* p = host.sorvel->apvts.getParameter(id);
+        p->setValue(0.25f);
+        EXPECT_FLOAT_EQ(host.sorvelRaw[(size_t) raw].get(), p->convertFrom0to1(0.25f)) << id;
+    }
 
     // The instrument is set up for the host's initial rate and block, with no input.
     EXPECT_EQ(host.sorvel->getSampleRate(), 48000.0);

@@ -134,6 +134,31 @@ TEST(HostMacros, ListenersAreToldByTheTimerNotByTheAudioThread)
     gain->removeListener(&atHost);
 }
 
+// The instrument plays a macro's value in the block that applied it, long before the timer tells
+// the parameter's listeners (the tree's own copy among them).
+TEST(HostMacros, TheInstrumentHearsASorvelTargetInTheSameBlock)
+{
+    QZDornaProcessor host;
+    host.prepareToPlay(48000.0, 512);
+    host.setTarget(4, 0, QZDornaProcessor::kindSorvel, "cutoff");
+    auto* cutoff = dynamic_cast<juce::RangedAudioParameter*>(host.macros[4].targets[0].param);
+    ASSERT_NE(cutoff, nullptr);
+    auto* cell = host.sorvel->apvts.getRawParameterValue("cutoff");
+    juce::AudioBuffer<float> out(2, 512);
+    juce::MidiBuffer midi;
+    for (const float v : { 0.3f, 0.6f, 0.1f })
+    {
+        const float told = cell->load();
+        // as a host's automation writes it on the audio thread: no listener is told
+        static_cast<juce::AudioProcessorParameter*>(host.macroParams[4])->setValue(v);
+        host.processBlock(out, midi);
+        EXPECT_NEAR(host.sorvel->engine.params.cutoff, cutoff->convertFrom0to1(v), 0.01f) << v;
+        EXPECT_EQ(cell->load(), told) << v;
+        host.notifyDirtyTargets();
+        EXPECT_NEAR(cell->load(), cutoff->convertFrom0to1(v), 0.01f) << v;
+    }
+}
+
 TEST(HostMacros, InstrumentTargetWaitsForItsSlotLock)
 {
     QZDornaProcessor host;
@@ -148,14 +173,32 @@ TEST(HostMacros, InstrumentTargetWaitsForItsSlotLock)
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(host.macros[3].targets[0].label, juce::String::fromUTF8("Strumento A  \xc2\xb7  Level"));
 
-    setMacro(host, 3, 0.9f);
-    host.applyMacros(false, true); // slot A's lock was not obtained in this block
-    EXPECT_NEAR(level->getValue(), 0.5f, 1.0e-6f);
-    EXPECT_NEAR(pan->getValue(), 0.9f, 1.0e-6f); // the macro's other targets are set
-    EXPECT_EQ(host.macros[3].last, -2.0f);       // and the whole macro is tried again
+    // The instrument is left alone while its slot's lock is held elsewhere (a swap) and while
+    // a capture records it (its lock is free between the capture's renders); the macro's other
+    // targets are set, and the whole macro is tried again in the next block.
+    struct Case
+    {
+        const char* what;
+        bool locked, capturing;
+    };
+    const Case waits[] { { "slot A's lock not obtained", false, false }, { "slot A being captured", true, true } };
+    float macro = 0.9f;
+    for (const auto& c : waits)
+    {
+        SCOPED_TRACE(c.what);
+        const float before = level->getValue();
+        setMacro(host, 3, macro);
+        host.slots[0].busy.store(c.capturing);
+        host.applyMacros(c.locked, true);
+        EXPECT_NEAR(level->getValue(), before, 1.0e-6f);
+        EXPECT_NEAR(pan->getValue(), macro, 1.0e-6f);
+        EXPECT_EQ(host.macros[3].last, -2.0f);
+        macro -= 0.2f;
+    }
+    host.slots[0].busy.store(false);
     host.applyMacros(true, true);
-    EXPECT_NEAR(level->getValue(), 0.9f, 1.0e-6f);
-    EXPECT_EQ(host.macros[3].last, 0.9f);
+    EXPECT_NEAR(level->getValue(), macro + 0.2f, 1.0e-6f);
+    EXPECT_EQ(host.macros[3].last, macro + 0.2f);
 
     // a swap to nothing leaves the target with its label but no parameter
     host.unloadSlot(0);

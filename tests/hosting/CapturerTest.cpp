@@ -335,6 +335,7 @@ TEST_F(CaptureRun, RendersInPiecesNoLargerThanTheInstrumentWasPreparedFor)
         result.reset();
         deliveries = 0;
         auto& probe = loadProbed(0.0f, c.prepared);
+        probe.largestBlock = 0; // the slot's warm-up block when it prepared the instrument
         Settings s;
         s.hold = 0.5f;
         ASSERT_TRUE(captureWith(s).ok);
@@ -359,7 +360,8 @@ TEST_F(CaptureRun, TooLargeCaptureIsRefusedBeforeAnythingIsPlayed)
     const auto& r = captureWith(s);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, juce::String::fromUTF8("Cattura troppo grande (2812 MB): cattura meno note, meno dinamiche o note pi\xc3\xb9 corte"));
-    EXPECT_TRUE(qztest::fixtureMidiLog(inst).isEmpty());
+    for (const auto& line : qztest::fixtureMidiLog(inst))
+        EXPECT_FALSE(line.startsWith("on ")) << line;
     expectSlotHandedBack();
 }
 

@@ -75,6 +75,53 @@ TEST(SorvelMidiLearn, MappedControllersDriveTheirParameter)
     t.cc(5, 64);
 }
 
+namespace
+{
+struct HeardChanges : juce::AudioProcessorParameter::Listener, juce::AudioProcessorListener
+{
+    void parameterValueChanged(int, float) override { ++byParameter; }
+    void parameterGestureChanged(int, bool) override {}
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++byProcessor; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    int byParameter = 0, byProcessor = 0;
+};
+} // namespace
+
+// A controller moves its parameter on the audio thread and tells no one there: the engine plays
+// the value from the next block, and the listeners (the tree's own copy, an editor, the host)
+// hear of it once, from the timer.
+TEST(SorvelMidiLearn, ControllersTellListenersFromTheTimerNotTheAudioThread)
+{
+    Played t;
+    const int morph = t.p.parameterIndex("morph");
+    auto* param = t.p.getParameters()[morph];
+    auto* cell = t.p.apvts.getRawParameterValue("morph");
+    HeardChanges heard;
+    param->addListener(&heard);
+    t.p.addListener(&heard);
+    for (const int value : { 127, 0, 64 })
+    {
+        SCOPED_TRACE(value);
+        const float told = cell->load();
+        const int before = heard.byParameter;
+        t.cc(1, value);
+        EXPECT_EQ(param->getValue(), (float) value / 127.0f);
+        EXPECT_EQ(heard.byParameter, before);
+        EXPECT_EQ(cell->load(), told);
+        t.block({});
+        EXPECT_FLOAT_EQ(t.p.engine.params.morph, (float) value / 127.0f);
+
+        t.p.notifyControllerChanges();
+        EXPECT_EQ(heard.byParameter, before + 1);
+        EXPECT_EQ(heard.byProcessor, before + 1);
+        EXPECT_FLOAT_EQ(cell->load(), (float) value / 127.0f);
+        t.p.notifyControllerChanges();
+        EXPECT_EQ(heard.byParameter, before + 1);
+    }
+    t.p.removeListener(&heard);
+    param->removeListener(&heard);
+}
+
 TEST(SorvelRealtime, BlocksAllocateNothingAfterPreparation)
 {
     Played t;

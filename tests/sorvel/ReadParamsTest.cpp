@@ -384,30 +384,29 @@ TEST(ParamValue, UnknownIdentifierReadsZero)
 }
 
 // A value that is not a number (a host's automation) reads as the last finite value the handle
-// saw, or the parameter's default before it saw any; a finite value reads again at once.
+// saw, or the parameter's default before it saw any; a finite value reads again at once. The
+// handle reads the parameter's own value, so a write that told no listener is read at once too.
 TEST(ParamValue, ValuesThatAreNotNumbersReadAsTheLastFiniteOne)
 {
     qztest::ParamTree t;
-    auto* cell = t.tree.getRawParameterValue("cutoff");
-    const auto* p = t.tree.getParameter("cutoff");
+    auto* p = t.tree.getParameter("cutoff");
     const float fallback = p->convertFrom0to1(p->getDefaultValue());
-    const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity() };
-    for (const float v : values)
-    {
-        SCOPED_TRACE(v);
-        const auto fresh = qzsg::ParamValue::resolve(t.tree, "cutoff");
-        cell->store(v);
-        EXPECT_EQ(fresh.get(), fallback);
+    const auto write = [p](float plain) { p->setValue(p->convertTo0to1(plain)); };
+    const auto notANumber = [p] { p->setValue(std::numeric_limits<float>::quiet_NaN()); };
 
-        cell->store(1234.0f);
-        const auto seen = qzsg::ParamValue::resolve(t.tree, "cutoff");
-        EXPECT_EQ(seen.get(), 1234.0f);
-        cell->store(v);
-        EXPECT_EQ(seen.get(), 1234.0f);
-        const auto copy = seen;
-        EXPECT_EQ(copy.get(), 1234.0f);
-        cell->store(900.0f);
-        EXPECT_EQ(seen.get(), 900.0f);
-    }
+    const auto fresh = qzsg::ParamValue::resolve(t.tree, "cutoff");
+    notANumber();
+    EXPECT_EQ(fresh.get(), fallback);
+
+    write(1234.0f);
+    const float written = p->convertFrom0to1(p->getValue());
+    const auto seen = qzsg::ParamValue::resolve(t.tree, "cutoff");
+    EXPECT_NEAR(seen.get(), 1234.0f, 0.01f);
+    notANumber();
+    EXPECT_NEAR(seen.get(), written, 0.01f);
+    const auto copy = seen;
+    EXPECT_NEAR(copy.get(), written, 0.01f);
+    write(900.0f);
+    EXPECT_NEAR(seen.get(), 900.0f, 0.01f);
+    EXPECT_NE(t.tree.getRawParameterValue("cutoff")->load(), seen.get()); // the tree's copy was not told
 }
