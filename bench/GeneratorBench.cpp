@@ -57,9 +57,8 @@ void busiest(sg::Engine& e)
         e.arpNotes[i] = 40 + i;
         e.arpVelocities[i] = 0.9f;
     }
-    for (int r = 0; r < 8; ++r)
-        e.cellsPattern[r] = 0xFFFF;
-    e.cellsPatternVersion.fetch_add(1);
+    const sg::CellPattern::Grid full { 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF };
+    e.cellsPattern.publish(full);
 }
 } // namespace
 
