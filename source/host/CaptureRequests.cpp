@@ -99,6 +99,7 @@ void QZDornaProcessor::capture(int lane, bool byUser)
     capturer.onDone = std::move(completion);
 
     capturer.progress.store(0.0f);
+    captureBeganLive[lane] = laneParams[(size_t) lane].live != nullptr && laneParams[(size_t) lane].live->get();
     slot.busy.store(true);
     capturer.startThread(juce::Thread::Priority::normal);
 

@@ -77,7 +77,7 @@ void QZDornaProcessor::stopCaptureForLivePlay(int lane)
 {
     auto& capturer = capturers[(size_t) lane];
     const auto& lp = laneParams[(size_t) lane];
-    if (lp.live == nullptr || !lp.live->get() || !capturer.isThreadRunning() || capturer.threadShouldExit())
+    if (lp.live == nullptr || !lp.live->get() || captureBeganLive[lane] || !capturer.isThreadRunning() || capturer.threadShouldExit())
         return;
     capturer.signalThreadShouldExit();
     requestedSwap[lane] = -1;

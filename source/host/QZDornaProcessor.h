@@ -279,6 +279,7 @@ public:
     int capturedSwap[numLanes] { -1, -1 };
     int capturedTouch[numLanes] { 0, 0 };
     int requestedSwap[numLanes] { -1, -1 };
+    bool captureBeganLive[numLanes] { false, false }; // a capture asked for on a live lane is the user's own: going live does not end it
     juce::String captureStatus[numLanes];
     std::atomic<int> touchedKind { 0 };
     std::atomic<int> touchedIndex { -1 };
