@@ -331,7 +331,8 @@ TEST(SafeXml, NestedStateBlocksAreCheckedAtAnyDepth)
         deep = wrap(deep, true);
     EXPECT_FALSE(safe(deep)) << "deeper than any state is written";
 
-    const juce::MemoryBlock opaque("\x01\x02\x03 not XML", 14);
+    static constexpr char opaqueBytes[] = "\x01\x02\x03 not XML";
+    const juce::MemoryBlock opaque(opaqueBytes, sizeof(opaqueBytes) - 1);
     EXPECT_TRUE(safe(opaque)) << "a plug-in's own format is not the framework's to parse";
     EXPECT_TRUE(qzd::isSafeStateBlock(nullptr, 0));
 }
