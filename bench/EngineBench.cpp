@@ -42,6 +42,20 @@ std::shared_ptr<sg::KeyMap> makeMap()
     return m;
 }
 
+// About a second of blocks per iteration; returns how many blocks one iteration renders.
+int renderBlocks(benchmark::State& state, sg::Engine& engine)
+{
+    std::vector<float> left(kBlock), right(kBlock);
+    const int blocks = (int) kRate / kBlock;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocks; ++b)
+            engine.render(left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize(left.data());
+    }
+    return blocks;
+}
+
 struct Load
 {
     int mode = sg::mode::classico;
@@ -69,14 +83,7 @@ void renderLoad(benchmark::State& state, const Load& load, int voices = 64)
     for (int k = 0; k < voices; ++k)
         engine->play(30 + k, 0.8f, true, 30 + k);
 
-    std::vector<float> left(kBlock), right(kBlock);
-    const int blocks = (int) kRate / kBlock;
-    for (auto _ : state)
-    {
-        for (int b = 0; b < blocks; ++b)
-            engine->render(left.data(), right.data(), kBlock);
-        benchmark::DoNotOptimize(left.data());
-    }
+    const int blocks = renderBlocks(state, *engine);
     const int sounding = engine->countActive();
     state.counters["voices"] = sounding;
     qzbench::reportRealtime(state, blocks * kBlock, kRate);
@@ -102,14 +109,7 @@ void BM_EngineNoVoice(benchmark::State& state)
     p.cellFree = false;
     p.l1Cut = 0.5f;
     p.l2Pan = 0.5f;
-    std::vector<float> left(kBlock), right(kBlock);
-    const int blocks = (int) kRate / kBlock;
-    for (auto _ : state)
-    {
-        for (int b = 0; b < blocks; ++b)
-            engine->render(left.data(), right.data(), kBlock);
-        benchmark::DoNotOptimize(left.data());
-    }
+    const int blocks = renderBlocks(state, *engine);
     state.counters["voices"] = engine->countActive();
     qzbench::reportRealtime(state, blocks * kBlock, kRate);
     state.counters["usPerBlock"] =
