@@ -354,10 +354,9 @@ void SlotReader::cloud(float& left, float& right, double step, const Params& par
         spawnLeft = frames < 9 ? 8 : frames;
     }
 
-    float l = 0.0f, r = 0.0f;
-    nextCloudFrame(l, r, true);
-    left = l * 0.55f;
-    right = r * 0.55f;
+    nextCloudFrame(left, right, true);
+    left *= 0.55f;
+    right *= 0.55f;
 
     if (!finished)
         head += dir * step * params.gSpeed;

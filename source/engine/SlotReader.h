@@ -148,12 +148,12 @@ private:
     static constexpr int kCloudFrames = 64;
 
     // Between two spawns the set of grains and their steps stay fixed, so the cloud (and the
-    // grains of "Stretch") renders them
-    // grain by grain over the frames up to the next spawn: one stream of the sample at a time
-    // instead of all of them every frame. Each call of cloud() hands out one buffered frame, so
-    // frames the voice does not tick do not advance the cloud. Summing the grains in index order
-    // from 0 keeps every frame's sum the one a frame-by-frame loop gives. grains[] hold the state
-    // after the last buffered frame; grainsOn counts down per frame handed out, as isDone needs.
+    // grains of "Stretch") renders them grain by grain over the frames up to the next spawn: one
+    // stream of the sample at a time instead of all of them every frame. Each call of cloud()
+    // hands out one buffered frame, so frames the voice does not tick do not advance the cloud.
+    // Summing the grains in index order from 0 keeps every frame's sum the one a frame-by-frame
+    // loop gives. grains[] hold the state after the last buffered frame; grainsOn counts down per
+    // frame handed out, as isDone needs.
     alignas(16) float cloudMix[2 * kCloudFrames] {}; // left, right per frame
     uint8_t cloudEnds[kCloudFrames] {};              // grains whose last frame it is
     int32_t cloudAt = 0;

@@ -249,8 +249,6 @@ struct Voice
     void updateMainCoefs(const FrameContext& ctx, float cutoffOctaves, float e) noexcept;
 
 private:
-    friend class VoiceGroups;
-
     void chooseSampleA(const VoiceStart& request, const Library& lib, const Sources& sources, const Params& p,
                        int midiVel, bool& tuningFix) noexcept;
     void chooseSampleB(const Library& lib, const Sources& sources, const Params& p, int midiVel,

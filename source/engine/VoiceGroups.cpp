@@ -51,12 +51,14 @@ void VoiceGroups::render(Voice* voices, int count, const FrameContext& ctx, cons
     }
 }
 
+// A pass is held while its voice is in the group; a group is finished as soon as it has kLanes
+// voices, so while it can take another one a pass is free.
 PassFrames* VoiceGroups::freePass() noexcept
 {
-    for (int i = 0; i < kLanes; ++i)
-        if (!passUsed[i])
-            return &passes[i];
-    return &passes[kLanes]; // at most kLanes are held by a group
+    for (PassFrames& p : passes)
+        if (std::none_of(group, group + groupSize, [&p](const Member& g) { return g.pass == &p; }))
+            return &p;
+    return &passes[0];
 }
 
 void VoiceGroups::renderPass(Voice* voices, int count, const FrameContext& ctx, const FrameMod* mod, int m) noexcept
@@ -88,7 +90,6 @@ void VoiceGroups::renderPass(Voice* voices, int count, const FrameContext& ctx, 
         if (groupSize > 0 && !(shape == groupShape))
             finishGroup(ctx, mod, m);
         groupShape = shape;
-        passUsed[pass - passes] = true;
         group[groupSize++] = { &voice, pass, voiceL, voiceR };
         if (groupSize == kLanes)
             finishGroup(ctx, mod, m);
@@ -136,8 +137,6 @@ void VoiceGroups::finishGroup(const FrameContext& ctx, const FrameMod* mod, int 
         const Member& g = leavers[i].member;
         g.voice->finishFrom(ctx, mod, *g.pass, leavers[i].from, m, g.outL, g.outR);
     }
-    for (bool& used : passUsed)
-        used = false;
     groupSize = 0;
 }
 
@@ -174,8 +173,6 @@ inline __m128 maskOf(Voice* const* v, F f) noexcept
         x[j] = v[j] != nullptr && f(*v[j]) ? -1 : 0;
     return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(x)));
 }
-
-inline void toLanes(__m128 x, float* out) noexcept { _mm_storeu_ps(out, x); }
 
 // An envelope of each lane in the stage it is in; a stage change stops the lanes, so each lane
 // keeps its stage while they run. A lane without a voice sits idle. Every stage but sustain is

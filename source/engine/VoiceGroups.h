@@ -40,8 +40,7 @@ private:
         int from;
     };
 
-    PassFrames passes[kLanes + 1];
-    bool passUsed[kLanes + 1] = {};
+    PassFrames passes[kLanes];
     alignas(16) float out[kMaxVoices][2][kPassFrames];
     bool sounded[kMaxVoices] = {};
     Member group[kLanes];
