@@ -468,7 +468,7 @@ bool isSafeStateBlock(const void* data, size_t size)
     return blockIsSafe(data, size, 0);
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlBytesSafely(const void* data, size_t size)
+std::string_view textOfFileBytes(const void* data, size_t size)
 {
     if (data == nullptr)
         return {};
@@ -476,9 +476,15 @@ std::unique_ptr<juce::XmlElement> parseXmlBytesSafely(const void* data, size_t s
     size_t n = textLength(text, size);
     if (n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) // a byte order mark, as the reader allows
         text += 3, n -= 3;
-    if (n == 0 || n > (size_t) std::numeric_limits<int>::max() || !isSafeXmlBytes(text, n))
+    return { text, n };
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlBytesSafely(const void* data, size_t size)
+{
+    const auto text = textOfFileBytes(data, size);
+    if (text.empty() || text.size() > (size_t) std::numeric_limits<int>::max() || !isSafeXmlBytes(text.data(), text.size()))
         return {};
-    return juce::parseXML(juce::String::fromUTF8(text, (int) n));
+    return juce::parseXML(juce::String::fromUTF8(text.data(), (int) text.size()));
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace qzd
 {
@@ -47,8 +48,12 @@ bool base64SizeFits(const juce::String& text);
 // does not fit or the text is not that form.
 bool decodeBase64Block(const juce::String& text, juce::MemoryBlock& out);
 
-// The bytes of a file as the framework's file reader takes them (a leading byte order mark
-// skipped, a zero byte ending the text), checked before parsing; null when refused or unparsed.
+// The text of a file's bytes as the framework's file reader takes it: a leading byte order mark
+// skipped, a zero byte ending it.
+std::string_view textOfFileBytes(const void* data, size_t size);
+
+// The bytes of a file as the framework's file reader takes them (textOfFileBytes), checked
+// before parsing; null when refused or unparsed.
 std::unique_ptr<juce::XmlElement> parseXmlBytesSafely(const void* data, size_t size);
 
 // A whole file read as bytes and checked before parsing; null when missing, refused or unparsed.

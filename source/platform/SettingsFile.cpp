@@ -24,14 +24,8 @@ bool isBinaryForm(const juce::MemoryBlock& bytes)
 
 bool firstReadIsWholeUtf8(const juce::MemoryBlock& bytes)
 {
-    auto* text = static_cast<const char*>(bytes.getData());
-    size_t n = std::min(bytes.getSize(), firstReadBytes);
-    if (n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
-        text += 3, n -= 3;
-    const void* zero = std::memchr(text, 0, n);
-    if (zero != nullptr)
-        n = (size_t) (static_cast<const char*>(zero) - text);
-    return isValidUtf8(text, n);
+    const auto text = textOfFileBytes(bytes.getData(), std::min(bytes.getSize(), firstReadBytes));
+    return isValidUtf8(text.data(), text.size());
 }
 
 // Each value as PropertiesFile takes it from its element: the first child element written out
