@@ -5,7 +5,6 @@
 
 #include "engine/Tables.h"
 #include "sorvel/HostClock.h"
-#include "sorvel/ParamWrites.h"
 
 #include <cmath>
 
@@ -24,7 +23,7 @@ void QZSorvelProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     buffer.clear();
     ensureWorkBuffers(n);
     attachLibrary();
-    keyboardState.processNextMidiBuffer(midi, 0, n, true);
+    keyboardState.processNextMidiBuffer(midi, n);
 
     engine.params = qzsg::readParams(paramReader);
     placeSources();
@@ -289,11 +288,8 @@ void QZSorvelProcessor::learnAndApply(int controller, int value)
     // The engine reads the parameter's own value from the next block on; its listeners hear of
     // it from the timer (notifyControllerChanges), never from this thread.
     params[index]->setValue((float) value / 127.0f);
-    if (index < controllerMovedCount)
-    {
-        controllerMoved[(size_t) index].store(true, std::memory_order_release);
-        anyControllerMoved.store(true, std::memory_order_release);
-    }
+    controllerMoved[(size_t) index].store(true, std::memory_order_release);
+    anyControllerMoved.store(true, std::memory_order_release);
 }
 
 void QZSorvelProcessor::addLiveInput(float* left, float* right, int n)

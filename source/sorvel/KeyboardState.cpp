@@ -91,7 +91,7 @@ void KeyboardState::follow(const juce::MidiMessageMetadata& m) noexcept
             mark(channel, note, false);
 }
 
-void KeyboardState::inject(juce::MidiBuffer& midi, int startSample, int numSamples) noexcept
+void KeyboardState::inject(juce::MidiBuffer& midi, int numSamples) noexcept
 {
     const uint32_t end = written.load(std::memory_order_acquire);
     uint32_t from = taken.load(std::memory_order_relaxed);
@@ -109,7 +109,7 @@ void KeyboardState::inject(juce::MidiBuffer& midi, int startSample, int numSampl
                 continue;
             const double share = (double) (q.ms - first) / (double) span;
             const int at = juce::jlimit(0, last, juce::roundToInt(share * numSamples));
-            midi.addEvent(q.bytes, 3, startSample + at);
+            midi.addEvent(q.bytes, 3, at);
         }
         taken.store(end, std::memory_order_release);
     }
@@ -123,16 +123,15 @@ void KeyboardState::inject(juce::MidiBuffer& midi, int startSample, int numSampl
             if ((owed & (1u << c)) != 0)
             {
                 const uint8_t bytes[3] = { (uint8_t) (0x80 | c), (uint8_t) note, 0 };
-                midi.addEvent(bytes, 3, startSample + last);
+                midi.addEvent(bytes, 3, last);
             }
     }
 }
 
-void KeyboardState::processNextMidiBuffer(juce::MidiBuffer& midi, int startSample, int numSamples, bool injectQueued) noexcept
+void KeyboardState::processNextMidiBuffer(juce::MidiBuffer& midi, int numSamples) noexcept
 {
     for (const auto m : midi)
         follow(m);
-    if (injectQueued)
-        inject(midi, startSample, numSamples);
+    inject(midi, numSamples);
 }
 } // namespace qzsg

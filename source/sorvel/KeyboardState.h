@@ -32,10 +32,10 @@ public:
     bool isNoteOnForChannels(int channelMask, int note) const noexcept;
 
     // Audio thread (one reader): the notes of `midi` mark and clear keys (an all-notes-off
-    // clears its channel), then, when `injectQueued`, the queued notes join `midi`, their times
-    // spread over startSample .. startSample + numSamples - 1 in the order they were played.
-    // Allocates nothing when `midi` has room for maxEventsPerBlock three-byte events.
-    void processNextMidiBuffer(juce::MidiBuffer& midi, int startSample, int numSamples, bool injectQueued) noexcept;
+    // clears its channel), then the queued notes join `midi`, their times spread over
+    // 0 .. numSamples - 1 in the order they were played. Allocates nothing when `midi` has room
+    // for maxEventsPerBlock three-byte events.
+    void processNextMidiBuffer(juce::MidiBuffer& midi, int numSamples) noexcept;
 
 private:
     struct Queued
@@ -48,7 +48,7 @@ private:
     bool push(uint8_t status, int note, float velocity) noexcept;
     void mark(int midiChannel, int note, bool down) noexcept;
     void follow(const juce::MidiMessageMetadata& m) noexcept;
-    void inject(juce::MidiBuffer& midi, int startSample, int numSamples) noexcept;
+    void inject(juce::MidiBuffer& midi, int numSamples) noexcept;
 
     std::array<std::atomic<uint16_t>, 128> down {};        // bit c: channel c + 1 holds the key
     std::array<std::atomic<uint16_t>, 128> releaseOwed {}; // note-offs that found the queue full

@@ -23,7 +23,7 @@ juce::String describe(const juce::MidiMessageMetadata& m)
 
 juce::StringArray drain(qzsg::KeyboardState& k, juce::MidiBuffer& midi, int n = 512)
 {
-    k.processNextMidiBuffer(midi, 0, n, true);
+    k.processNextMidiBuffer(midi, n);
     juce::StringArray out;
     for (const auto m : midi)
         out.add(describe(m));
@@ -91,7 +91,7 @@ TEST(SorvelKeyboard, TheBlocksNotesMarkTheKeys)
     {
         juce::MidiBuffer midi;
         add(midi, c.bytes, 7);
-        k.processNextMidiBuffer(midi, 0, 64, true);
+        k.processNextMidiBuffer(midi, 64);
         EXPECT_EQ(k.isNoteOn(c.channel, c.note), c.down) << c.what;
         EXPECT_EQ(midi.getNumEvents(), 1) << c.what; // nothing added
     }
@@ -101,7 +101,7 @@ TEST(SorvelKeyboard, TheBlocksNotesMarkTheKeys)
     add(midi, { 0x90, 60, 100 }, 0);
     add(midi, { 0x91, 62, 100 }, 0);
     add(midi, { 0xb0, 123, 0 }, 1);
-    k.processNextMidiBuffer(midi, 0, 64, false);
+    k.processNextMidiBuffer(midi, 64);
     EXPECT_FALSE(k.isNoteOn(1, 60));
     EXPECT_TRUE(k.isNoteOn(2, 62));
 }
@@ -177,7 +177,7 @@ TEST(SorvelKeyboard, BlocksNeitherWaitNorAllocateWhileTheEditorPlays)
         {
             const qztest::AllocationCounter allocated;
             const qztest::WaitCounter waited;
-            k.processNextMidiBuffer(midi, 0, 128, true);
+            k.processNextMidiBuffer(midi, 128);
             allocations += allocated.count();
             waits += waited.count();
         }
