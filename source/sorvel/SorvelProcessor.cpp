@@ -20,8 +20,7 @@ QZSorvelProcessor::QZSorvelProcessor()
       apvts(*this, nullptr, "QZSorvel", qzsg::createLayout())
 {
     currentProgram = defaultProgram;
-    controllerMovedCount = getParameters().size();
-    controllerMoved = std::make_unique<std::atomic<bool>[]>((size_t) controllerMovedCount);
+    controllerMoved = std::vector<std::atomic<bool>>((size_t) getParameters().size());
     resetMidiMap();
 
     engine.sources.ovLibrary = &sampleOverrides[0];
@@ -97,7 +96,7 @@ void QZSorvelProcessor::notifyControllerChanges()
     if (!anyControllerMoved.exchange(false, std::memory_order_acq_rel))
         return;
     const auto& params = getParameters();
-    for (int i = 0; i < controllerMovedCount && i < params.size(); ++i)
+    for (int i = 0; i < (int) controllerMoved.size(); ++i)
         if (controllerMoved[(size_t) i].exchange(false, std::memory_order_acq_rel) && params[i] != nullptr)
             params[i]->sendValueChangedMessageToListeners(params[i]->getValue());
 }

@@ -125,8 +125,7 @@ public:
     std::atomic<int> ccMap[128] {};
     std::atomic<int> learnParam { -1 };
     // Per parameter position: a controller moved it and its listeners have not been told yet.
-    std::unique_ptr<std::atomic<bool>[]> controllerMoved;
-    int controllerMovedCount = 0;
+    std::vector<std::atomic<bool>> controllerMoved;
     std::atomic<bool> anyControllerMoved { false };
     double sampleRate = 48000.0;
     sg::Engine engine;

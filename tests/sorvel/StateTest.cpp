@@ -312,9 +312,9 @@ TEST(SorvelState, MutatedBlocksNeverLeaveAHalfRestoredInstrument)
 
 // Every parameter at a random raw value (a switch may hold 0.46, which is "off"), a state saved
 // from another such instance restored over it: each parameter reads back the normalised value
-// of what was saved, also where its rounded value did not change.
-// Every normalised value comes back (a switch too: it keeps the value it was given, 0.673 is on),
-// while the file still holds each plain value, the one earlier versions read.
+// that was saved (a switch too: it keeps the value it was given, 0.673 is on), also where its
+// rounded value did not change, while the file still holds each plain value, the one earlier
+// versions read.
 TEST(SorvelState, RestoreSetsEveryNormalisedValueExactly)
 {
     std::mt19937 random(22);
