@@ -57,6 +57,19 @@ F next(std::atomic<F>& found, const char* name) noexcept
     }
     return f;
 }
+
+// While counting, a lock is tried first: true when that took it (the call is done), a wait
+// counted when the lock is held elsewhere and the caller goes on to the library's own call.
+template <typename Lock>
+bool tookAtOnce(Lock* lock, std::atomic<int (*)(Lock*)>& tryFound, const char* tryName, const void* caller) noexcept
+{
+    if (!counting)
+        return false;
+    if (next(tryFound, tryName)(lock) == 0)
+        return true;
+    noteWait(caller);
+    return false;
+}
 } // namespace
 
 #define QZ_FORWARD(F, name)                      \
@@ -71,52 +84,36 @@ extern "C"
 int pthread_mutex_lock(pthread_mutex_t* m) noexcept
 {
     QZ_FORWARD(int (*)(pthread_mutex_t*), "pthread_mutex_lock");
-    if (counting)
-    {
-        static std::atomic<int (*)(pthread_mutex_t*)> tryFound { nullptr };
-        if (next(tryFound, "pthread_mutex_trylock")(m) == 0)
-            return 0;
-        noteWait(__builtin_return_address(0));
-    }
+    static std::atomic<int (*)(pthread_mutex_t*)> tryFound { nullptr };
+    if (tookAtOnce(m, tryFound, "pthread_mutex_trylock", __builtin_return_address(0)))
+        return 0;
     return real(m);
 }
 
 int pthread_mutex_timedlock(pthread_mutex_t* m, const struct timespec* t) noexcept
 {
     QZ_FORWARD(int (*)(pthread_mutex_t*, const struct timespec*), "pthread_mutex_timedlock");
-    if (counting)
-    {
-        static std::atomic<int (*)(pthread_mutex_t*)> tryFound { nullptr };
-        if (next(tryFound, "pthread_mutex_trylock")(m) == 0)
-            return 0;
-        noteWait(__builtin_return_address(0));
-    }
+    static std::atomic<int (*)(pthread_mutex_t*)> tryFound { nullptr };
+    if (tookAtOnce(m, tryFound, "pthread_mutex_trylock", __builtin_return_address(0)))
+        return 0;
     return real(m, t);
 }
 
 int pthread_rwlock_rdlock(pthread_rwlock_t* l) noexcept
 {
     QZ_FORWARD(int (*)(pthread_rwlock_t*), "pthread_rwlock_rdlock");
-    if (counting)
-    {
-        static std::atomic<int (*)(pthread_rwlock_t*)> tryFound { nullptr };
-        if (next(tryFound, "pthread_rwlock_tryrdlock")(l) == 0)
-            return 0;
-        noteWait(__builtin_return_address(0));
-    }
+    static std::atomic<int (*)(pthread_rwlock_t*)> tryFound { nullptr };
+    if (tookAtOnce(l, tryFound, "pthread_rwlock_tryrdlock", __builtin_return_address(0)))
+        return 0;
     return real(l);
 }
 
 int pthread_rwlock_wrlock(pthread_rwlock_t* l) noexcept
 {
     QZ_FORWARD(int (*)(pthread_rwlock_t*), "pthread_rwlock_wrlock");
-    if (counting)
-    {
-        static std::atomic<int (*)(pthread_rwlock_t*)> tryFound { nullptr };
-        if (next(tryFound, "pthread_rwlock_trywrlock")(l) == 0)
-            return 0;
-        noteWait(__builtin_return_address(0));
-    }
+    static std::atomic<int (*)(pthread_rwlock_t*)> tryFound { nullptr };
+    if (tookAtOnce(l, tryFound, "pthread_rwlock_trywrlock", __builtin_return_address(0)))
+        return 0;
     return real(l);
 }
 
