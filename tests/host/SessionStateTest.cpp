@@ -3,6 +3,7 @@
 // cannot be restored keep their record; and a plug-in that crashes the program while it is
 // restored is not loaded again at the next start.
 #include "ControlSupport.h"
+#include "SavedSession.h"
 #include "host/RestoreGuard.h"
 #include "platform/SafeXml.h"
 #include "support/CraftedXml.h"
@@ -16,38 +17,13 @@
 
 namespace
 {
-juce::MemoryBlock saveOf(QZDornaProcessor& host)
-{
-    juce::MemoryBlock block;
-    host.getStateInformation(block);
-    return block;
-}
+using qztest::blobOf;
+using qztest::saveOf;
+using qztest::xmlOf;
 
 void restore(QZDornaProcessor& host, const juce::MemoryBlock& block)
 {
     host.setStateInformation(block.getData(), (int) block.getSize());
-}
-
-std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block)
-{
-    return juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
-}
-
-juce::MemoryBlock blobOf(const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(xml, block);
-    return block;
-}
-
-// The framework's binary XML form around any text: magic number, length, the text, a zero byte.
-juce::MemoryBlock binaryXmlOf(const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt((int) text.getNumBytesAsUTF8() + 1);
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    return out.getMemoryBlock();
 }
 
 bool lanesSettled(QZDornaProcessor& host)
@@ -369,7 +345,7 @@ TEST(HostSession, MutatedSessionsLeaveEverythingInRange)
             const juce::juce_wchar c = (juce::juce_wchar) alphabet[random.nextInt((int) sizeof(alphabet) - 1)];
             mutated = mutated.substring(0, at) + juce::String::charToString(c) + mutated.substring(at + 1);
         }
-        restore(host, binaryXmlOf(mutated));
+        restore(host, qztest::binaryXml(mutated.toStdString()));
         expectSane(host);
         if (HasFailure())
         {

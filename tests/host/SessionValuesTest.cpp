@@ -1,6 +1,7 @@
 // The host's own parameters in a saved session: a switch's own value comes back exactly while
 // the file keeps the plain values earlier versions read; a value that is not finite is never
 // saved and a mirrored instrument parameter set to one keeps its last finite value.
+#include "SavedSession.h"
 #include "host/QZDornaProcessor.h"
 
 #include <gtest/gtest.h>
@@ -9,27 +10,9 @@
 #include <limits>
 #include <random>
 
-namespace
-{
-juce::MemoryBlock saveOf(QZDornaProcessor& host)
-{
-    juce::MemoryBlock block;
-    host.getStateInformation(block);
-    return block;
-}
-
-std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block)
-{
-    return juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
-}
-
-juce::MemoryBlock blobOf(const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(xml, block);
-    return block;
-}
-} // namespace
+using qztest::blobOf;
+using qztest::saveOf;
+using qztest::xmlOf;
 
 // Every number of the host's own values and of the instrument's state inside the session.
 static bool savesOnlyFiniteValues(QZDornaProcessor& host)
