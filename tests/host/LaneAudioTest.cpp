@@ -308,7 +308,9 @@ TEST_F(LaneAudio, InvalidInstrumentOutputIsSilencedCountedShownAndRampedBackIn)
         SetUp();
         auto& h = rig->host();
         if (c.hugeFixture)
+        {
             ASSERT_TRUE(rig->load(0, qzhost::hugeBundle()));
+        }
         rig->set("bOn", 0.0f);
         rig->setSorvel("grain", 0.5f); // the grains ring and the effect chain both see the lane
         drone(0);

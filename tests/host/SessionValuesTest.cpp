@@ -76,8 +76,12 @@ TEST(SessionValues, EveryOwnParameterComesBackWithinAMillionth)
     QZDornaProcessor earlier;
     earlier.setStateInformation(blobOf(*old).getData(), (int) blobOf(*old).getSize());
     for (int i = 0; i < saved.ownParamCount; ++i)
+    {
         if (auto* b = dynamic_cast<juce::AudioParameterBool*>(earlier.getParameters()[i]))
+        {
             EXPECT_EQ(earlier.getParameters()[i]->getValue(), b->get() ? 1.0f : 0.0f) << b->getParameterID();
+        }
+    }
 }
 
 TEST(SessionValues, NothingThatIsNotFiniteIsSaved)
