@@ -77,6 +77,11 @@ juce::String sessionWithFixtureInLaneA(const juce::File& home)
         for (auto* p : host.getParameters())
             if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p); withId && withId->paramID == "aLive")
                 withId->setValueNotifyingHost(1.0f);
+        // The default sound's delay and reverb would carry the note on for seconds: without them
+        // what follows the note-off is the instrument's own short release.
+        for (const char* effect : { "dlyOn", "revOn" })
+            if (auto* p = host.sorvel->apvts.getParameter(effect))
+                p->setValueNotifyingHost(0.0f);
         host.getStateInformation(state);
     }
     return state.toBase64Encoding();
@@ -185,8 +190,7 @@ TEST_F(ApplicationOnJack, PlaysTheLaneInstrumentAtTheNotesPitchWhileTheNoteIsHel
     EXPECT_NEAR(crossingRate(left, at(0.7), at(1.4), rate), 440.0, 440.0 * 0.01);
     EXPECT_NEAR(crossingRate(probe.channel(1), at(0.7), at(1.4), rate), 440.0, 440.0 * 0.01);
     EXPECT_LT(rms(left, 0, at(0.4)), 1.0e-4) << "sound before the note";
-    // The instrument stops at the note-off; what follows is the default sound's reverb tail,
-    // which has died away well inside the instrument's tail time.
-    EXPECT_LT(rms(left, at(2.2), at(2.7)), held * 0.1) << "the note went on after its note-off";
+    // The instrument stops at the note-off: a few tens of milliseconds of release, then silence.
+    EXPECT_LT(rms(left, at(1.7), at(2.7)), held * 1.0e-3) << "the note went on after its note-off";
     EXPECT_LT(rms(left, at(7.0), at(8.0)), held * 1.0e-3) << "the sound never died away";
 }
