@@ -2,6 +2,7 @@
 // programs, and the two ties between the Sorvel instrument and the lanes.
 #include "host/QZDornaProcessor.h"
 
+#include "host/HostThreadLock.h"
 #include "hosting/PluginWindow.h"
 
 #include <algorithm>
@@ -71,13 +72,20 @@ QZDornaProcessor::~QZDornaProcessor()
 
 void QZDornaProcessor::prepareToPlay(double sr, int bs)
 {
-    sampleRate = sr > 0.0 ? sr : 48000.0;
+    // A host may prepare from a thread of its own while the message thread's timer aligns the
+    // latency and lanes' instances are swapped; a hosted VST3 instance takes the message
+    // manager's lock inside its own preparation, which here runs under its slot's lock.
+    const qzd::HostThreadLock messageThreadHeld;
+    if (!messageThreadHeld.gained())
+        return; // the host is stopping the thread that asked: what was prepared stays
+    const double rate = sr > 0.0 ? sr : 48000.0;
+    sampleRate = rate;
     blockSize = bs >= 2 ? bs : 1;
 
-    sorvel->setPlayConfigDetails(0, 2, sampleRate, blockSize);
-    sorvel->prepareToPlay(sampleRate, blockSize);
+    sorvel->setPlayConfigDetails(0, 2, rate, blockSize);
+    sorvel->prepareToPlay(rate, blockSize);
     for (auto& slot : slots)
-        slot.prepare(sampleRate, blockSize);
+        slot.prepare(rate, blockSize);
 
     for (auto& b : buffers)
         if (b.getNumChannels() != 2 || b.getNumSamples() != blockSize)
@@ -90,10 +98,10 @@ void QZDornaProcessor::prepareToPlay(double sr, int bs)
     constexpr int keyboardBytes = qzsg::KeyboardState::maxEventsPerBlock * (qzd::AudioPathState::eventOverhead + 3);
     sorvelMidi.ensureSize((size_t) (std::max(qzd::AudioPathState::inputBytes, qzd::MidiDelay::maxReleaseBytes) + keyboardBytes));
     for (auto& e : eqEngines)
-        e.prepare(sampleRate);
+        e.prepare(rate);
 
-    const int levelSteps = (int) std::floor(0.02 * sampleRate);
-    const int fadeSteps = (int) std::floor(0.05 * sampleRate);
+    const int levelSteps = (int) std::floor(0.02 * rate);
+    const int fadeSteps = (int) std::floor(0.05 * rate);
     for (int lane = 0; lane < numLanes; ++lane)
     {
         for (auto* s : { &laneGainL[lane], &laneGainR[lane] })
@@ -109,12 +117,12 @@ void QZDornaProcessor::prepareToPlay(double sr, int bs)
 
     for (auto& line : laneDelay)
     {
-        line.ring.setSize(2, (int) sampleRate + blockSize + 1);
+        line.ring.setSize(2, (int) rate + blockSize + 1);
         line.ring.clear();
         line.write = 0;
         line.gap = true;
     }
-    liveGrains.prepare(sampleRate);
+    liveGrains.prepare(rate);
     midiDelay.prepare();
     std::memset(noteMap, -1, sizeof(noteMap));
     alignLatency();
@@ -138,7 +146,7 @@ void QZDornaProcessor::alignLatency()
         if (lp.live != nullptr && lp.live->get() && lp.on != nullptr && lp.on->get() && slot.instance != nullptr)
             latency[lane] = slot.instance->getLatencySamples();
     }
-    const int L = juce::jmax(0, juce::jmin(juce::jmax(latency[0], latency[1]), (int) sampleRate - 1));
+    const int L = juce::jmax(0, juce::jmin(juce::jmax(latency[0], latency[1]), (int) sampleRate.load() - 1));
     for (int lane = 0; lane < numLanes; ++lane)
         laneDelaySamples[lane].store(juce::jmax(0, L - latency[lane]));
     midiDelaySamples.store(L);

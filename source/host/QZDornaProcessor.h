@@ -212,7 +212,9 @@ public:
     static juce::String kindName(int kind);
 
     // The live-lane latency alignment: lane delays, the instrument's MIDI delay and the
-    // reported latency from the live lanes' instruments (message thread or prepareToPlay).
+    // reported latency from the live lanes' instruments. Message thread, or prepareToPlay on a
+    // host's thread while it holds the message manager's lock, so calls never overlap and the
+    // instances it reads are not swapped meanwhile.
     void alignLatency();
 
     // Audio thread, once per block after the slot locks were tried: the macro step.
@@ -252,7 +254,7 @@ public:
     std::array<juce::AudioParameterFloat*, numMacros> macroParams {};
     std::array<qzsg::ParamValue, numSorvelRaw> sorvelRaw {};
     juce::SpinLock macroLock;
-    double sampleRate = 48000.0;
+    std::atomic<double> sampleRate { 48000.0 }; // a host may prepare from a thread of its own
     int blockSize = 512;
     std::array<juce::AudioBuffer<float>, 3> buffers;
     std::array<juce::MidiBuffer, numLanes> laneMidi;
@@ -285,7 +287,8 @@ public:
     std::atomic<int> touchedIndex { -1 };
     int seenTouch[numLanes] { 0, 0 };
     // A lane's saved record that a restore could not load, written back unchanged by every
-    // save until the user loads or removes an instrument in that lane.
+    // save until the user loads or removes an instrument in that lane. Message thread: a save
+    // from another thread holds the message manager's lock.
     struct KeptRecord
     {
         bool held = false;

@@ -3,6 +3,7 @@
 // the macros and the editor's values. Lane restores run later, on the message thread.
 #include "host/QZDornaProcessor.h"
 
+#include "host/HostThreadLock.h"
 #include "host/RestoreGuard.h"
 #include "platform/SafeXml.h"
 #include "sorvel/SavedValues.h"
@@ -74,6 +75,16 @@ float plainValueOf(juce::RangedAudioParameter& p)
 //==============================================================================
 void QZDornaProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // A host may save from a thread of its own. What a save reads and does not find in atomics
+    // (the lanes' instances, loads and kept records, the macros' names and targets) is changed
+    // on the message thread, or by the host's own restore, so such a save keeps the message
+    // thread out for its length.
+    const qzd::HostThreadLock messageThreadHeld;
+    if (!messageThreadHeld.gained())
+    {
+        destData.reset(); // the host is stopping the thread that asked: no half-read session
+        return;
+    }
     juce::ValueTree root(rootType);
     root.setProperty("version", sessionVersion, nullptr);
 
