@@ -6,7 +6,8 @@
 #     debug    Debug bundles, strictness 10, --repeat 5 --randomise; fails on a JUCE assertion
 #              other than JUCE's own at shutdown (its image cache's timer, juce_Timer.cpp:325)
 #     tsan     validator and bundles under ThreadSanitizer, strictness 10, --randomise; fails on
-#              any report
+#              any report but those of JUCE's own plug-in wrapper named, each with its reason, in
+#              scripts/validation/tsan-juce.supp (how many it matched is in the summary)
 # Environment: WORK (default <tree>/build-validate), JOBS (3), SEED (0x5eed),
 #   PLUGINVAL_SOURCE (the validator's source archive, default ../shared/validator/), BUILD_ONLY=1.
 # Too long for CI: it stays a developer's tool. Each run's log and time are in WORK/logs/.
@@ -21,6 +22,8 @@ variants=("$@")
 ((${#variants[@]})) || variants=(release debug tsan)
 # Assertions that JUCE itself raises at unload, not the project's.
 juce_own_assertions='juce_Timer\.cpp:325'
+# Races inside JUCE's own plug-in wrapper, not the project's.
+juce_own_races="$root/scripts/validation/tsan-juce.supp"
 
 [ -f /usr/include/ladspa.h ] || { echo "the validator's LADSPA host needs ladspa.h (apt-get install ladspa-sdk)" >&2; exit 2; }
 export CCACHE_BASEDIR="$root" CCACHE_SLOPPINESS=time_macros
@@ -64,7 +67,7 @@ status=0
 summary="$WORK/logs/summary.txt"
 validate() { # variant, validator, bundle folder, build type, validator options...
     local variant=$1 pv=$2 bundles=$3 type=$4; shift 4
-    local name product log home t rc verdict asserts ours tsan_reports
+    local name product log home t rc verdict asserts ours tsan_reports suppressed
     for name in Sorvel Dorna; do
         product="QZ $name"
         log="$WORK/logs/$variant-$name.log"
@@ -82,12 +85,14 @@ validate() { # variant, validator, bundle folder, build type, validator options.
         asserts=$(grep -o 'JUCE Assertion failure in [^ ]*' "$log" | sort | uniq -c || true)
         ours=$(grep -o 'JUCE Assertion failure in [^ ]*' "$log" | grep -Ev "$juce_own_assertions" || true)
         tsan_reports=$(grep -c '^WARNING: ThreadSanitizer' "$log" || true)
+        # Lines under "ThreadSanitizer: Matched N suppressions" read "<count> <suppression>".
+        suppressed=$(awk '/^ThreadSanitizer: Matched/ { on = 1; next } on && $1 ~ /^[0-9]+$/ { n += $1; next } { on = 0 } END { print n + 0 }' "$log")
         verdict=PASS
         if ((rc != 0)) || [ -n "$ours" ] || ((tsan_reports > 0)); then verdict="FAIL(rc $rc)"; status=1; fi
-        printf '%-8s %-7s %-12s %5d s  %3d failed checks  %3d assertions (%d the project'"'"'s)  %3d tsan reports  %s\n' \
+        printf '%-8s %-7s %-12s %5d s  %3d failed checks  %3d assertions (%d the project'"'"'s)  %3d tsan reports (%d JUCE'"'"'s suppressed)  %s\n' \
             "$variant" "$name" "$verdict" "$(($(now) - t))" "$(grep -c '^!!!' "$log" || true)" \
             "$(grep -c 'JUCE Assertion failure' "$log" || true)" "$(grep -c . <<< "$ours" || true)" \
-            "$tsan_reports" "$*" | tee -a "$summary"
+            "$tsan_reports" "$suppressed" "$*" | tee -a "$summary"
         [ -z "$asserts" ] || sed 's/^/           /' <<< "$asserts"
     done
 }
@@ -98,7 +103,7 @@ for variant in "${variants[@]}"; do
         release) pv=$(build_validator OFF); b=$(build_bundles RelWithDebInfo OFF); type=RelWithDebInfo; opts=(--randomise) ;;
         debug)   pv=$(build_validator OFF); b=$(build_bundles Debug OFF); type=Debug; opts=(--repeat 5 --randomise) ;;
         tsan)    pv=$(build_validator ON); b=$(build_bundles RelWithDebInfo ON); type=RelWithDebInfo; opts=(--randomise)
-                 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1 report_signal_unsafe=0}" ;;
+                 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1 report_signal_unsafe=0} suppressions=$juce_own_races print_suppressions=1" ;;
         *) echo "unknown variant: $variant (release, debug, tsan)" >&2; exit 2 ;;
     esac
     [ "${BUILD_ONLY:-0}" = 1 ] || validate "$variant" "$pv" "$b" "$type" "${opts[@]}"
