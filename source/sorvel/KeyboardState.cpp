@@ -63,7 +63,8 @@ void KeyboardState::noteOff(int midiChannel, int note, float velocity) noexcept
     mark(midiChannel, note, false);
     if (!push((uint8_t) (0x80 | (midiChannel - 1)), note, velocity))
     {
-        releaseOwed[(size_t) note].fetch_or(channelBit(midiChannel), std::memory_order_relaxed);
+        // Released, so that whoever takes this bit also sees the note-on queued before it.
+        owedReleases[(size_t) note].fetch_or(channelBit(midiChannel), std::memory_order_release);
         anyOwed.store(true, std::memory_order_release);
     }
 }
@@ -114,18 +115,34 @@ void KeyboardState::inject(juce::MidiBuffer& midi, int numSamples) noexcept
         taken.store(end, std::memory_order_release);
     }
 
+    releaseOwed(midi, end, last);
+}
+
+// A note-off that found the queue full goes out at the end of a block, but never ahead of its
+// own note-on: that was queued before the note-off was owed, and may have arrived after this
+// block took its share of the queue. Then the releases wait for the next block.
+void KeyboardState::releaseOwed(juce::MidiBuffer& midi, uint32_t takenUpTo, int at) noexcept
+{
     if (!anyOwed.exchange(false, std::memory_order_acq_rel))
         return;
+    std::array<uint16_t, 128> owed {};
     for (int note = 0; note < 128; ++note)
+        owed[(size_t) note] = owedReleases[(size_t) note].exchange(0, std::memory_order_acq_rel);
+    if (written.load(std::memory_order_acquire) != takenUpTo)
     {
-        const uint16_t owed = releaseOwed[(size_t) note].exchange(0, std::memory_order_acq_rel);
+        for (int note = 0; note < 128; ++note)
+            if (owed[(size_t) note] != 0)
+                owedReleases[(size_t) note].fetch_or(owed[(size_t) note], std::memory_order_relaxed);
+        anyOwed.store(true, std::memory_order_release);
+        return;
+    }
+    for (int note = 0; note < 128; ++note)
         for (int c = 0; c < 16; ++c)
-            if ((owed & (1u << c)) != 0)
+            if ((owed[(size_t) note] & (1u << c)) != 0)
             {
                 const uint8_t bytes[3] = { (uint8_t) (0x80 | c), (uint8_t) note, 0 };
-                midi.addEvent(bytes, 3, last);
+                midi.addEvent(bytes, 3, at);
             }
-    }
 }
 
 void KeyboardState::processNextMidiBuffer(juce::MidiBuffer& midi, int numSamples) noexcept

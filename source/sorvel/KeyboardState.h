@@ -49,9 +49,10 @@ private:
     void mark(int midiChannel, int note, bool down) noexcept;
     void follow(const juce::MidiMessageMetadata& m) noexcept;
     void inject(juce::MidiBuffer& midi, int numSamples) noexcept;
+    void releaseOwed(juce::MidiBuffer& midi, uint32_t takenUpTo, int at) noexcept;
 
     std::array<std::atomic<uint16_t>, 128> down {};        // bit c: channel c + 1 holds the key
-    std::array<std::atomic<uint16_t>, 128> releaseOwed {}; // note-offs that found the queue full
+    std::array<std::atomic<uint16_t>, 128> owedReleases {}; // note-offs that found the queue full
     std::atomic<bool> anyOwed { false };
     std::array<Queued, queueSize> queue {};
     std::atomic<uint32_t> written { 0 }, taken { 0 };
