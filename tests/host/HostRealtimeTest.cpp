@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -35,6 +36,36 @@ void equalisersOn(HostRig& rig)
         }
     }
 }
+
+// A slot's lock held by another thread, as a capture or a swap holds it, until released.
+class SlotHeldElsewhere
+{
+public:
+    explicit SlotHeldElsewhere(qzd::InstrumentSlot& slot)
+        : holder([this, &slot] {
+              const juce::ScopedLock sl(slot.lock);
+              held = true;
+              while (!letGo)
+                  std::this_thread::sleep_for(std::chrono::microseconds(100));
+          })
+    {
+        while (!held)
+            std::this_thread::yield();
+    }
+
+    ~SlotHeldElsewhere() { release(); }
+
+    void release()
+    {
+        letGo = true;
+        if (holder.joinable())
+            holder.join();
+    }
+
+private:
+    std::atomic<bool> held { false }, letGo { false };
+    std::thread holder;
+};
 
 // Notes every block, some ending, on a few channels; pitch bend and a controller too.
 void fill(juce::MidiBuffer& midi, int block)
@@ -103,18 +134,9 @@ TEST(HostRealtime, TheBlockAllocatesNothing)
     // when the slot is free again, from the first time on.
     for (int round = 0; round < 2; ++round)
     {
-        std::atomic<bool> held { false }, letGo { false };
-        std::thread holder([&] {
-            const juce::ScopedLock sl(h.slots[0].lock);
-            held = true;
-            while (!letGo)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-        });
-        while (!held)
-            std::this_thread::yield();
+        SlotHeldElsewhere held(h.slots[0]);
         EXPECT_EQ(allocationsOver(rig, 100, 850 + 200 * round, empty, &waits), 0) << "lane A locked";
-        letGo = true;
-        holder.join();
+        held.release();
         EXPECT_EQ(allocationsOver(rig, 20, 950 + 200 * round, empty, &waits), 0) << "the carried MIDI delivered, round " << round;
     }
     EXPECT_TRUE(empty);
@@ -129,8 +151,7 @@ struct Play
     QZDornaProcessor& host;
     int block = 0;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<std::thread> holder;
-    std::atomic<bool> held { false }, letGo { false };
+    std::unique_ptr<SlotHeldElsewhere> holder;
 
     juce::AudioProcessorParameter& sorvelParam(const char* id) { return *host.sorvel->apvts.getParameter(id); }
 };
@@ -182,20 +203,11 @@ void automate(juce::AudioProcessorParameter& param, float normalised)
 
 void holdSlotA(Play& p)
 {
-    p.holder = std::make_unique<std::thread>([&p] {
-        const juce::ScopedLock sl(p.host.slots[0].lock);
-        p.held = true;
-        while (!p.letGo)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-    });
-    while (!p.held)
-        std::this_thread::yield();
+    p.holder = std::make_unique<SlotHeldElsewhere>(p.host.slots[0]);
 }
 
 void letSlotAGo(Play& p)
 {
-    p.letGo = true;
-    p.holder->join();
     p.holder.reset();
 }
 
