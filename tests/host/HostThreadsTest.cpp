@@ -3,6 +3,7 @@
 // renames macros. Under ThreadSanitizer these are the race tests; a deadlock ends the run.
 #include "ControlSupport.h"
 #include "HostRig.h"
+#include "SavedSession.h"
 #include "host_editor/QZDornaEditor.h"
 #include "platform/SafeXml.h"
 #include "support/MessageLoop.h"
@@ -18,6 +19,7 @@
 namespace
 {
 using qzhost::HostRig;
+using qztest::blobOf;
 using namespace std::chrono_literals;
 
 // Runs `work` on a thread of its own while the message loop turns (with `alongside` called on
@@ -42,24 +44,9 @@ bool runBeside(const std::function<void()>& work, const std::function<void()>& a
     return done;
 }
 
-juce::MemoryBlock saveOf(QZDornaProcessor& host)
-{
-    juce::MemoryBlock block;
-    host.getStateInformation(block);
-    return block;
-}
-
 std::unique_ptr<juce::XmlElement> savedXml(QZDornaProcessor& host)
 {
-    const auto block = saveOf(host);
-    return juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
-}
-
-juce::MemoryBlock blobOf(const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(xml, block);
-    return block;
+    return qztest::xmlOf(qztest::saveOf(host));
 }
 
 // The plug-in file a saved lane names, or "" when it names none; "?" when its record is damaged.
