@@ -238,7 +238,7 @@ public:
     std::array<Macro, numMacros> macros;
     std::atomic<int> targetsCounter { 0 };
     std::atomic<int> touchedCounter { 0 };
-    sg::PeakMeter meters[3]; // master, lane A, lane B: the largest peak since the editor's last look
+    sg::PeakMeter meters[3]; // lane A, lane B, master: the largest peak since the editor's last look
     std::array<Ring, numLanes> displayRing;
     std::array<Ring, numEqs> analysisRing;
     std::atomic<int> page { 0 };
