@@ -60,7 +60,9 @@ TEST(NonFiniteValues, AutomationOfNaNLeavesTheLastFiniteValueWithTheEditorOpen)
             // a choice rounds a NaN into its range before anything sees it.
             EXPECT_TRUE(std::isfinite(after) && after >= 0.0f && after <= 1.0f) << after;
             if (dynamic_cast<juce::AudioParameterChoice*>(p) == nullptr)
+            {
                 EXPECT_TRUE(std::isnan(bad) ? after == before : after == 0.0f || after == 1.0f || after == before) << after;
+            }
             settle();
             fx.tick(3);
             EXPECT_EQ(p->getValue(), after);

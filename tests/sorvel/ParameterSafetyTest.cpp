@@ -34,7 +34,9 @@ TEST(SorvelParameters, ANonFiniteValueKeepsTheLastFiniteOne)
                                 || dynamic_cast<juce::AudioParameterChoice*>(&r) != nullptr;
             EXPECT_TRUE(std::isfinite(after) && after >= 0.0f && after <= 1.0f) << after;
             if (!rounds)
+            {
                 EXPECT_TRUE(std::isnan(v) ? after == before : after == 0.0f || after == 1.0f || after == before) << after;
+            }
             r.setValue(v);
             EXPECT_EQ(r.getValue(), after);
             r.setValueNotifyingHost(0.3f);
